@@ -1,0 +1,18 @@
+#include "app/commandTable.h"
+
+// Music On sends command8 and Music Off command7: the slideshow program
+// numbers them that way round.
+const std::array<CommandRow, 12> commandTable{{
+    {"Command1", "&Forward", "command1", "Forward"},
+    {"Command2", "&Back", "command2", "Back"},
+    {"Command3", "&Start", "command3", "Start"},
+    {"Command4", "Sto&p", "command4", "Stop"},
+    {"Command5", "Slo&wer", "command5", "Slower"},
+    {"Command6", "Fas&ter", "command6", "Faster"},
+    {"Command7", "&Music On", "command8", "Music On"},
+    {"Command8", "Music &Off", "command7", "Music Off"},
+    {"Command9", "Minimi&ze", "command9", "Minimize"},
+    {"Command10", "Ma&ximize", "command10", "Maximize"},
+    {"Command11", "&Normal", "command11", "Normal"},
+    {"Command12", "&Quit Slideshow", "command12", "Quit Slideshow"},
+}};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TcpClient;
+struct CommandRow;
+
+// The remote control: a connection row and twelve command buttons.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    frmMain(std::unique_ptr<TcpClient> tcpClient, const Platform &platform, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void centreOnScreen();
+    void setCommandsEnabled(bool enabled);
+
+    void Form_Load();
+    void Form_Unload();
+    void mnuFileExit_Click();
+    void mnuHelpAbout_Click();
+    void cmdConnect_Click();
+    void Command_Click(const CommandRow &row);
+    void tcpClient_Close();
+    void tcpClient_DataArrival();
+    void tcpClient_Error();
+
+    std::unique_ptr<TcpClient> tcpClient;
+    Platform platform;
+
+    bool bFirstConnect = true;
+    bool bNotifyClose = true;
+    QString sSavedIP;
+    QString sSavedPort;
+
+    QPushButton *cmdConnect = nullptr;
+    QLabel *lblIP = nullptr;
+    QLineEdit *txtIP = nullptr;
+    QLabel *lblPort = nullptr;
+    QLineEdit *txtPort = nullptr;
+    std::array<QPushButton *, 12> Command{};
+    QAction *mnuFileExit = nullptr;
+    QAction *mnuHelpAbout = nullptr;
+};

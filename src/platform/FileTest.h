@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Whether a normal file of exactly this name exists: not a folder, not hidden,
+// not a system file. May throw std::runtime_error for a malformed path.
+class FileTest
+{
+public:
+    virtual ~FileTest() = default;
+    virtual bool normalFileExists(const std::wstring &path) = 0;
+};

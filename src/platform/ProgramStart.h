@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Starts a program and returns at once, without waiting for it. The path is
+// the program itself, never split at blanks. Throws std::runtime_error when it
+// cannot be started.
+class ProgramStart
+{
+public:
+    static constexpr int NormalFocus = 1;
+
+    virtual ~ProgramStart() = default;
+    virtual void start(const std::wstring &path, int windowMode) = 0;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/MessageDisplay.h"
+
+class QWidget;
+
+class QtMessageDisplay final : public MessageDisplay
+{
+public:
+    void show(const QString &prompt, MessageIcon icon, const QString &title = QString()) override;
+};

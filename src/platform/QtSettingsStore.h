@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/SettingsStore.h"
+
+// The per-user store on QSettings: Qt's native store (an INI file under the
+// XDG configuration folder on Linux, the registry on Windows), one scope per
+// application name.
+class QtSettingsStore final : public SettingsStore
+{
+public:
+    QtSettingsStore() = default;
+    // Keeps every application's texts in this one INI file instead.
+    explicit QtSettingsStore(const QString &iniFile);
+
+    QString ReadSetting(const QString &appName, const QString &section, const QString &key,
+                        const QString &defaultText) override;
+    void WriteSetting(const QString &appName, const QString &section, const QString &key,
+                      const QString &text) override;
+
+private:
+    QString iniFile;
+};

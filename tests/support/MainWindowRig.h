@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Fakes.h"
+#include "app/frmMain.h"
+#include "platform/NoRegistry.h"
+#include "platform/QtFileTest.h"
+#include "platform/QtProgramStart.h"
+#include "platform/TcpClient.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+// A main window wired to the given store and socket, with its boxes recorded.
+struct MainWindowRig
+{
+    RecordingMessages messages;
+    NoRegistry registry;
+    QtFileTest files;
+    QtProgramStart programs;
+    std::unique_ptr<frmMain> window;
+
+    MainWindowRig(SettingsStore &settings, std::unique_ptr<TcpClient> socket)
+        : window(std::make_unique<frmMain>(std::move(socket),
+                                           Platform{settings, messages, registry, files, programs}))
+    {
+    }
+
+    QPushButton *button(const QString &name) const { return window->findChild<QPushButton *>(name); }
+    QLineEdit *textBox(const QString &name) const { return window->findChild<QLineEdit *>(name); }
+    QPushButton *command(int number) const { return button(QStringLiteral("Command%1").arg(number)); }
+
+    // Which of Command1 to Command12 are enabled, as a run of 0 and 1.
+    QString commandsEnabled() const
+    {
+        QString states;
+        for (int number = 1; number <= 12; ++number)
+            states += command(number)->isEnabled() ? u'1' : u'0';
+        return states;
+    }
+};
+
+inline const QString allCommandsEnabled = QStringLiteral("111111111111");
+inline const QString noCommandEnabled = QStringLiteral("000000000000");
