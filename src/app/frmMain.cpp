@@ -79,7 +79,7 @@ frmMain::frmMain(std::unique_ptr<TcpClient> socket, const Platform &platform, QW
     connect(tcpClient.get(), &TcpClient::DataArrival, this, &frmMain::tcpClient_DataArrival);
     connect(tcpClient.get(), &TcpClient::Error, this, &frmMain::tcpClient_Error);
     Form_Load();
-    centreOnScreen();
+    placeOnScreen();
 }
 
 frmMain::~frmMain() = default;
@@ -117,7 +117,6 @@ void frmMain::buildWindow()
         Command[i] = button;
     }
 
-    resize(toPixels(clientArea.width), menuBar()->sizeHint().height() + toPixels(clientArea.height));
     cmdConnect->setFocus();
 }
 
@@ -136,8 +135,10 @@ void frmMain::buildMenus()
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
 }
 
-void frmMain::centreOnScreen()
+void frmMain::placeOnScreen()
 {
+    // The client area below the menu bar is what has the designed size.
+    resize(toPixels(clientArea.width), menuBar()->sizeHint().height() + toPixels(clientArea.height));
     // Without a window manager nobody else would centre it.
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)

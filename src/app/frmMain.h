@@ -28,7 +28,7 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
-    void centreOnScreen();
+    void placeOnScreen();
     void setCommandsEnabled(bool enabled);
 
     void Form_Load();
