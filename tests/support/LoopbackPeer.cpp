@@ -19,6 +19,7 @@ void LoopbackPeer::server_newConnection()
         next->setParent(this);
         connection = next;
         connect(next, &QTcpSocket::readyRead, this, [this, next] { bytes += next->readAll(); });
+        connect(next, &QTcpSocket::disconnected, this, [this] { ++closedByClient; });
     }
 }
 
@@ -34,6 +35,7 @@ void LoopbackPeer::closeConnection()
 {
     if (!connection)
         return;
+    connection->disconnect(this);
     connection->disconnectFromHost();
     connection->deleteLater();
 }
@@ -48,6 +50,7 @@ void LoopbackPeer::resetConnection()
     immediate.l_linger = 0;
     setsockopt(connection->socketDescriptor(), SOL_SOCKET, SO_LINGER,
                reinterpret_cast<const char *>(&immediate), sizeof immediate);
+    connection->disconnect(this);
     connection->abort();
     connection->deleteLater();
 }

@@ -22,6 +22,8 @@ public:
 
     bool hasConnection() const { return !connection.isNull(); }
     int acceptedCount() const { return accepted; }
+    // Connections that the client closed or reset.
+    int closedByClientCount() const { return closedByClient; }
     QByteArray received() const { return bytes; }
     void clearReceived() { bytes.clear(); }
 
@@ -40,4 +42,5 @@ private:
     QPointer<QTcpSocket> connection;
     QByteArray bytes;
     int accepted = 0;
+    int closedByClient = 0;
 };

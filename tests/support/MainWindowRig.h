@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <memory>
 
-// A main window wired to the given store and socket, with its boxes recorded.
+// A main window wired to the given store and socket, with its boxes recorded
+// unless real ones are asked for.
 struct MainWindowRig
 {
     RecordingMessages messages;
@@ -20,9 +21,11 @@ struct MainWindowRig
     QtProgramStart programs;
     std::unique_ptr<frmMain> window;
 
-    MainWindowRig(SettingsStore &settings, std::unique_ptr<TcpClient> socket)
-        : window(std::make_unique<frmMain>(std::move(socket),
-                                           Platform{settings, messages, registry, files, programs}))
+    MainWindowRig(SettingsStore &settings, std::unique_ptr<TcpClient> socket,
+                  MessageDisplay *realMessages = nullptr)
+        : window(std::make_unique<frmMain>(
+              std::move(socket),
+              Platform{settings, realMessages ? *realMessages : messages, registry, files, programs}))
     {
     }
 

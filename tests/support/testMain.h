@@ -7,14 +7,12 @@
 #include <QtTest>
 
 // Like QTEST_MAIN, but never on a real display and never near the user's own
-// settings: the settings folder is a fresh temporary one unless CTest already
-// gave one of its own.
+// settings: each run gets a fresh, empty settings folder.
 #define TOLVANE_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         QTemporaryDir configHome;                                                                  \
-        if (!qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))                                         \
-            qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());                           \
+        qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());                               \
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))                                         \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         QApplication app(argc, argv);                                                              \

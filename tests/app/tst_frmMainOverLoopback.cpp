@@ -1,0 +1,232 @@
+#include "platform/QtMessageDisplay.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/QtTcpClient.h"
+#include "support/LoopbackPeer.h"
+#include "support/MainWindowRig.h"
+#include "support/ModalBoxCatcher.h"
+#include "support/testMain.h"
+
+// The whole window with the real socket, a real peer on loopback and real
+// message boxes, driven by mouse and keyboard.
+class tst_frmMainOverLoopback : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void peerDataIsDroppedAndItsCloseReportedOnce();
+    void connectsAgainAfterThePeerClosed();
+    void aRefusedConnectionChangesNothingUntilACommandIsPressed();
+    void leavingWhileConnectedClosesQuietly();
+
+    void eachButtonSendsExactlyItsWord_data();
+    void eachButtonSendsExactlyItsWord();
+    void pressesFollowEachOtherWithNothingBetween();
+    void accessKeysPressTheButtons();
+    void disabledButtonsSendNothing();
+    void aRefusedPressShowsTheSocketsReasonUnderItsTitle();
+
+private:
+    void connectToPeer();
+    QPushButton *cmdConnect() const { return rig->button(QStringLiteral("cmdConnect")); }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QtSettingsStore> settings;
+    std::unique_ptr<LoopbackPeer> peer;
+    std::unique_ptr<ModalBoxCatcher> boxes;
+    QtMessageDisplay realMessages;
+    std::unique_ptr<MainWindowRig> rig;
+};
+
+void tst_frmMainOverLoopback::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    settings = std::make_unique<QtSettingsStore>(folder->filePath(QStringLiteral("settings.ini")));
+    peer = std::make_unique<LoopbackPeer>();
+    boxes = std::make_unique<ModalBoxCatcher>();
+    rig = std::make_unique<MainWindowRig>(*settings, std::make_unique<QtTcpClient>(), &realMessages);
+    rig->window->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig->window.get()));
+}
+
+void tst_frmMainOverLoopback::cleanup()
+{
+    rig.reset();
+    boxes.reset();
+    peer.reset();
+    settings.reset();
+    folder.reset();
+}
+
+void tst_frmMainOverLoopback::connectToPeer()
+{
+    rig->textBox("txtIP")->setText(peer->host());
+    rig->textBox("txtPort")->setText(peer->portText());
+    QTest::mouseClick(cmdConnect(), Qt::LeftButton);
+    QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
+    QTRY_VERIFY(peer->hasConnection());
+}
+
+void tst_frmMainOverLoopback::peerDataIsDroppedAndItsCloseReportedOnce()
+{
+    connectToPeer();
+    peer->send(QByteArray(256 * 1024, 'z'));
+    peer->send("and more");
+    QTest::qWait(100);
+    QVERIFY(boxes->seen.isEmpty());
+    QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
+
+    QString commandsWhileOpen;
+    boxes->whileOpen = [&] { commandsWhileOpen = rig->commandsEnabled(); };
+    peer->closeConnection();
+    QTRY_COMPARE(boxes->seen.size(), 1);
+    QCOMPARE(boxes->seen.at(0).text, QStringLiteral("Connection closed."));
+    QCOMPARE(boxes->seen.at(0).icon, QMessageBox::Information);
+    QCOMPARE(boxes->seen.at(0).title, QStringLiteral("Communications"));
+    QCOMPARE(commandsWhileOpen, allCommandsEnabled);
+    QTRY_COMPARE(rig->commandsEnabled(), noCommandEnabled);
+    QVERIFY(cmdConnect()->isEnabled());
+    QVERIFY(!rig->textBox("txtIP")->isEnabled());
+    QCOMPARE(rig->textBox("txtPort")->text(), peer->portText());
+    QTest::qWait(100);
+    QCOMPARE(boxes->seen.size(), 1);
+}
+
+void tst_frmMainOverLoopback::connectsAgainAfterThePeerClosed()
+{
+    connectToPeer();
+    peer->resetConnection();
+    QTRY_VERIFY(cmdConnect()->isEnabled());
+    QTest::mouseClick(cmdConnect(), Qt::LeftButton);
+    QTRY_COMPARE(peer->acceptedCount(), 2);
+    QTRY_VERIFY(peer->hasConnection());
+    QTest::qWait(50);
+    QTest::mouseClick(rig->command(3), Qt::LeftButton);
+    QTRY_COMPARE(peer->received(), QByteArray("command3"));
+    QCOMPARE(boxes->seen.size(), 1);
+}
+
+void tst_frmMainOverLoopback::aRefusedConnectionChangesNothingUntilACommandIsPressed()
+{
+    rig->textBox("txtIP")->setText(QStringLiteral("127.0.0.1"));
+    rig->textBox("txtPort")->setText(QString::number(LoopbackPeer::closedPort()));
+    QTest::mouseClick(cmdConnect(), Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(boxes->seen.isEmpty());
+    QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
+    QVERIFY(!cmdConnect()->isEnabled());
+
+    for (int press = 0; press < 2; ++press) {
+        QTest::mouseClick(rig->command(12), Qt::LeftButton);
+        QTRY_COMPARE(boxes->seen.size(), press + 1);
+        QCOMPARE(boxes->seen.at(press).title, QStringLiteral("Quit Slideshow"));
+        QCOMPARE(boxes->seen.at(press).icon, QMessageBox::Warning);
+        QVERIFY2(boxes->seen.at(press).text.contains(QStringLiteral("refused")),
+                 qPrintable(boxes->seen.at(press).text));
+        QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
+    }
+}
+
+void tst_frmMainOverLoopback::leavingWhileConnectedClosesQuietly()
+{
+    connectToPeer();
+    rig->window->close();
+    QTRY_COMPARE(peer->closedByClientCount(), 1);
+    QTest::qWait(100);
+    QVERIFY(boxes->seen.isEmpty());
+    QVERIFY(peer->received().isEmpty());
+}
+
+void tst_frmMainOverLoopback::eachButtonSendsExactlyItsWord_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Forward") << 1 << QByteArray::fromHex("636f6d6d616e6431");
+    QTest::newRow("Back") << 2 << QByteArray("command2");
+    QTest::newRow("Start") << 3 << QByteArray("command3");
+    QTest::newRow("Stop") << 4 << QByteArray("command4");
+    QTest::newRow("Slower") << 5 << QByteArray("command5");
+    QTest::newRow("Faster") << 6 << QByteArray("command6");
+    QTest::newRow("Music On sends 8") << 7 << QByteArray("command8");
+    QTest::newRow("Music Off sends 7") << 8 << QByteArray("command7");
+    QTest::newRow("Minimize") << 9 << QByteArray("command9");
+    QTest::newRow("Maximize") << 10 << QByteArray("command10");
+    QTest::newRow("Normal") << 11 << QByteArray("command11");
+    QTest::newRow("Quit Slideshow") << 12 << QByteArray::fromHex("636f6d6d616e643132");
+}
+
+void tst_frmMainOverLoopback::eachButtonSendsExactlyItsWord()
+{
+    QFETCH(int, button);
+    QFETCH(QByteArray, bytes);
+    connectToPeer();
+    QTest::qWait(20);
+    QTest::mouseClick(rig->command(button), Qt::LeftButton);
+    QTRY_COMPARE(peer->received(), bytes);
+    QTest::qWait(50);
+    QCOMPARE(peer->received(), bytes);
+    QVERIFY(boxes->seen.isEmpty());
+    QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
+}
+
+void tst_frmMainOverLoopback::pressesFollowEachOtherWithNothingBetween()
+{
+    connectToPeer();
+    QTest::qWait(20);
+    for (int button : {2, 2, 1, 10})
+        QTest::mouseClick(rig->command(button), Qt::LeftButton);
+    QTRY_COMPARE(peer->received(), QByteArray("command2command2command1command10"));
+}
+
+void tst_frmMainOverLoopback::accessKeysPressTheButtons()
+{
+    connectToPeer();
+    QTest::qWait(20);
+    QTest::keyClick(rig->window.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(peer->received(), QByteArray("command7"));
+    QTest::keyClick(rig->window.get(), Qt::Key_Q, Qt::AltModifier);
+    QTRY_COMPARE(peer->received(), QByteArray("command7command12"));
+    // Space presses the button that has the focus.
+    rig->command(5)->setFocus();
+    QTest::keyClick(rig->command(5), Qt::Key_Space);
+    QTRY_COMPARE(peer->received(), QByteArray("command7command12command5"));
+}
+
+void tst_frmMainOverLoopback::disabledButtonsSendNothing()
+{
+    QSignalSpy clicks(rig->command(1), &QPushButton::clicked);
+    QTest::mouseClick(rig->command(1), Qt::LeftButton);
+    QTest::keyClick(rig->window.get(), Qt::Key_F, Qt::AltModifier);
+    connectToPeer();
+    peer->closeConnection();
+    QTRY_COMPARE(rig->commandsEnabled(), noCommandEnabled);
+    QTest::mouseClick(rig->command(1), Qt::LeftButton);
+    QTest::keyClick(rig->window.get(), Qt::Key_F, Qt::AltModifier);
+    QTest::qWait(200);
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(boxes->seen.size(), 1); // the close, and nothing else
+}
+
+void tst_frmMainOverLoopback::aRefusedPressShowsTheSocketsReasonUnderItsTitle()
+{
+    // Pressed before the connection is made: nothing reaches the peer.
+    rig->textBox("txtIP")->setText(peer->host());
+    rig->textBox("txtPort")->setText(peer->portText());
+    QTest::mouseClick(cmdConnect(), Qt::LeftButton);
+    QTest::mouseClick(rig->command(1), Qt::LeftButton);
+    QTRY_COMPARE(boxes->seen.size(), 1);
+    QCOMPARE(boxes->seen.at(0).title, QStringLiteral("Forward"));
+    QCOMPARE(boxes->seen.at(0).icon, QMessageBox::Warning);
+    QVERIFY2(boxes->seen.at(0).text.contains(QStringLiteral("still being made")), qPrintable(boxes->seen.at(0).text));
+
+    QTRY_VERIFY(peer->hasConnection());
+    QTest::qWait(20);
+    QTest::mouseClick(rig->command(1), Qt::LeftButton);
+    QTRY_COMPARE(peer->received(), QByteArray("command1"));
+    QCOMPARE(boxes->seen.size(), 1);
+}
+
+TOLVANE_TEST_MAIN(tst_frmMainOverLoopback)
+#include "tst_frmMainOverLoopback.moc"

@@ -1,0 +1,232 @@
+#include "platform/QtTcpClient.h"
+#include "platform/TolvaneError.h"
+#include "support/LoopbackPeer.h"
+#include "support/testMain.h"
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+// The real socket against a real peer on loopback.
+class tst_QtTcpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void refusesWhatCannotBeAPeer_data();
+    void refusesWhatCannotBeAPeer();
+    void sendsEachWordAtOnceWithoutDelay();
+    void refusesToSendUntilConnected();
+    void drainsDataOfAnySize();
+    void peerCloseIsOneCloseAndNoError_data();
+    void peerCloseIsOneCloseAndNoError();
+    void refusedConnectionIsOneErrorThatLaterSendsExplain();
+    void closingOrReconnectingOurselvesRaisesNothing();
+    void connectsAgainAfterThePeerClosed();
+
+private:
+    void connectToPeer();
+
+    std::unique_ptr<LoopbackPeer> peer;
+    std::unique_ptr<QtTcpClient> client;
+    std::unique_ptr<QSignalSpy> closes;
+    std::unique_ptr<QSignalSpy> errors;
+};
+
+void tst_QtTcpClient::init()
+{
+    peer = std::make_unique<LoopbackPeer>();
+    client = std::make_unique<QtTcpClient>();
+    closes = std::make_unique<QSignalSpy>(client.get(), &TcpClient::Closed);
+    errors = std::make_unique<QSignalSpy>(client.get(), &TcpClient::Error);
+}
+
+void tst_QtTcpClient::cleanup()
+{
+    closes.reset();
+    errors.reset();
+    client.reset();
+    peer.reset();
+}
+
+void tst_QtTcpClient::connectToPeer()
+{
+    client->setRemoteHost(peer->host());
+    client->setRemotePort(peer->port());
+    client->Connect();
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+    QTRY_VERIFY(peer->hasConnection());
+}
+
+void tst_QtTcpClient::refusesWhatCannotBeAPeer_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<qint32>("port");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("lowest port") << "127.0.0.1" << 1 << false;
+    QTest::newRow("highest port") << "127.0.0.1" << 65535 << false;
+    QTest::newRow("port 0") << "127.0.0.1" << 0 << true;
+    QTest::newRow("negative port") << "127.0.0.1" << -3 << true;
+    QTest::newRow("past the port range") << "127.0.0.1" << 65536 << true;
+    QTest::newRow("empty host") << "" << 80 << true;
+    QTest::newRow("blank host") << "  \t" << 80 << true;
+}
+
+void tst_QtTcpClient::refusesWhatCannotBeAPeer()
+{
+    QFETCH(QString, host);
+    QFETCH(qint32, port);
+    QFETCH(bool, refused);
+    bool raised = false;
+    try {
+        client->setRemoteHost(host);
+        client->setRemotePort(port);
+    } catch (const TolvaneError &error) {
+        raised = true;
+        QVERIFY(!error.description().isEmpty());
+    }
+    QCOMPARE(raised, refused);
+}
+
+void tst_QtTcpClient::sendsEachWordAtOnceWithoutDelay()
+{
+    connectToPeer();
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    QCOMPARE(getsockopt(client->socketDescriptor(), IPPROTO_TCP, TCP_NODELAY,
+                        reinterpret_cast<char *>(&noDelay), &size), 0);
+    QVERIFY(noDelay != 0);
+
+    client->SendData(QStringLiteral("command1"));
+    client->SendData(QStringLiteral("command10"));
+    // Already on the wire: the peer reads it without our event loop's help.
+    QVERIFY(peer->received().isEmpty());
+    QTRY_COMPARE(peer->received(), QByteArray("command1command10"));
+}
+
+void tst_QtTcpClient::refusesToSendUntilConnected()
+{
+    try {
+        client->SendData(QStringLiteral("command1"));
+        QFAIL("sent before any connect");
+    } catch (const TolvaneError &error) {
+        QVERIFY(error.description().startsWith(QStringLiteral("Not connected")));
+    }
+    client->setRemoteHost(peer->host());
+    client->setRemotePort(peer->port());
+    client->Connect();
+    try {
+        client->SendData(QStringLiteral("command1"));
+        QFAIL("sent while still connecting");
+    } catch (const TolvaneError &error) {
+        QVERIFY2(error.description().contains(QStringLiteral("still being made")), qPrintable(error.description()));
+    }
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+    client->SendData(QStringLiteral("command2"));
+    QTRY_COMPARE(peer->received(), QByteArray("command2"));
+}
+
+void tst_QtTcpClient::drainsDataOfAnySize()
+{
+    qint64 drained = 0;
+    int arrivals = 0;
+    connect(client.get(), &TcpClient::DataArrival, this, [&] {
+        ++arrivals;
+        QString data;
+        client->GetData(data);
+        drained += data.size();
+    });
+    connectToPeer();
+    QByteArray piece(64 * 1024, 'x');
+    piece[0] = '\0';
+    piece[1] = char(0xff);
+    peer->send("1");
+    QTRY_COMPARE(drained, qint64(1));
+    const qint64 total = 1 + 128 * piece.size();
+    for (int i = 0; i < 128; ++i)
+        peer->send(piece);
+    QTRY_COMPARE_WITH_TIMEOUT(drained, total, 20000);
+    QVERIFY(arrivals >= 2);
+    QCOMPARE(client->State(), SocketState::Connected);
+    QCOMPARE(closes->count() + errors->count(), 0);
+}
+
+void tst_QtTcpClient::peerCloseIsOneCloseAndNoError_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("orderly close") << false;
+    QTest::newRow("reset") << true;
+}
+
+void tst_QtTcpClient::peerCloseIsOneCloseAndNoError()
+{
+    QFETCH(bool, reset);
+    connectToPeer();
+    if (reset)
+        peer->resetConnection();
+    else
+        peer->closeConnection();
+    QTRY_COMPARE(closes->count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(closes->count(), 1);
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(client->State(), SocketState::Closed);
+    QVERIFY_THROWS_EXCEPTION(TolvaneError, client->SendData(QStringLiteral("command1")));
+}
+
+void tst_QtTcpClient::refusedConnectionIsOneErrorThatLaterSendsExplain()
+{
+    client->setRemoteHost(QStringLiteral("127.0.0.1"));
+    client->setRemotePort(LoopbackPeer::closedPort());
+    client->Connect();
+    QCOMPARE(errors->count(), 0); // never from inside Connect itself
+    QTRY_COMPARE(errors->count(), 1);
+    const QString description = errors->at(0).at(1).toString();
+    QVERIFY(!description.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(closes->count(), 0);
+    try {
+        client->SendData(QStringLiteral("command1"));
+        QFAIL("sent over a refused connection");
+    } catch (const TolvaneError &error) {
+        QVERIFY2(error.description().contains(description), qPrintable(error.description()));
+    }
+}
+
+void tst_QtTcpClient::closingOrReconnectingOurselvesRaisesNothing()
+{
+    connectToPeer();
+    client->Close();
+    QCOMPARE(client->State(), SocketState::Closed);
+    client->Close(); // safe in every state
+    connectToPeer();
+    client->Connect(); // reconnect while connected
+    QTRY_COMPARE(peer->acceptedCount(), 3);
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+    QTest::qWait(100);
+    QCOMPARE(closes->count(), 0);
+    QCOMPARE(errors->count(), 0);
+}
+
+void tst_QtTcpClient::connectsAgainAfterThePeerClosed()
+{
+    connectToPeer();
+    peer->closeConnection();
+    QTRY_COMPARE(closes->count(), 1);
+    client->Connect();
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+    QTRY_COMPARE(peer->acceptedCount(), 2);
+    QTRY_VERIFY(peer->hasConnection());
+    client->SendData(QStringLiteral("command3"));
+    QTRY_COMPARE(peer->received(), QByteArray("command3"));
+}
+
+TOLVANE_TEST_MAIN(tst_QtTcpClient)
+#include "tst_QtTcpClient.moc"
