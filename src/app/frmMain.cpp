@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -61,7 +62,11 @@ QLineEdit *makeTextBox(QWidget *parent, const QLabel *label, Twips place)
 QLabel *makeLabel(QWidget *parent, const QString &caption, Twips place)
 {
     auto *label = new QLabel(caption, parent);
-    label->setGeometry(toPixels(place));
+    QRect geometry = toPixels(place);
+    // The design's width fits its caption in a smaller face than this
+    // system's dialog font: widen rather than cut the caption off.
+    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+    label->setGeometry(geometry);
     return label;
 }
 
