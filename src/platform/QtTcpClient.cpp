@@ -4,8 +4,15 @@
 
 #include <QSignalBlocker>
 
+namespace {
+constexpr qint64 readBufferBytes = 256 * 1024;
+}
+
 QtTcpClient::QtTcpClient(QObject *parent) : TcpClient(parent)
 {
+    // A peer that floods us is read in bounded pieces, each drained before
+    // the next is taken: memory stays flat and the window stays responsive.
+    socket.setReadBufferSize(readBufferBytes);
     connect(&socket, &QTcpSocket::connected, this, &QtTcpClient::socket_connected);
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
     connect(&socket, &QTcpSocket::errorOccurred, this, &QtTcpClient::socket_errorOccurred);

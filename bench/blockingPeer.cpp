@@ -1,0 +1,106 @@
+#include "blockingPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+sockaddr_in loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+} // namespace
+
+BlockingPeer::BlockingPeer()
+{
+    listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    if (::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listenFd, 8) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    socklen_t size = sizeof address;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &size);
+    listenPort = ntohs(address.sin_port);
+}
+
+BlockingPeer::~BlockingPeer()
+{
+    joinFlood();
+    for (int i = 0; i < readerCount; ++i) {
+        ::shutdown(readers[i].fd, SHUT_RDWR);
+        readers[i].thread.join();
+        ::close(readers[i].fd);
+    }
+    ::close(listenFd);
+}
+
+int BlockingPeer::acceptNext()
+{
+    const int index = readerCount++;
+    Reader &reader = readers[index];
+    reader.fd = ::accept(listenFd, nullptr, nullptr);
+    reader.thread = std::thread([&reader] {
+        std::vector<char> buffer(64 * 1024);
+        for (;;) {
+            const ssize_t n = ::recv(reader.fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                return;
+            reader.lastReadNs.store(nowNs(), std::memory_order_relaxed);
+            reader.bytes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_release);
+        }
+    });
+    return index;
+}
+
+std::int64_t BlockingPeer::waitFor(int connection, std::uint64_t bytes) const
+{
+    const std::int64_t deadline = nowNs() + 10'000'000'000LL;
+    while (received(connection) < bytes) {
+        if (nowNs() > deadline)
+            throw std::runtime_error("a word did not reach the peer within 10 s");
+    }
+    return lastReadNs(connection);
+}
+
+void BlockingPeer::flood(int connection, std::uint64_t bytes)
+{
+    const int fd = readers[connection].fd;
+    floodFinished = false;
+    flooder = std::thread([this, fd, bytes] {
+        std::vector<char> chunk(256 * 1024, 'f');
+        std::uint64_t left = bytes;
+        while (left > 0) {
+            const ssize_t n = ::send(fd, chunk.data(), std::min<std::uint64_t>(left, chunk.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            left -= static_cast<std::uint64_t>(n);
+        }
+        floodFinished = true;
+    });
+}
+
+void BlockingPeer::joinFlood()
+{
+    if (flooder.joinable())
+        flooder.join();
+}
+
+int BlockingPeer::plainClient(bool noDelay)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int flag = noDelay ? 1 : 0;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof flag);
+    sockaddr_in address = loopback(listenPort);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot connect to the loopback peer");
+    return fd;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+
+inline std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// A plain blocking peer on 127.0.0.1, in threads of its own so that its
+// timings do not depend on the event loop of the client that it measures.
+// Each accepted connection gets a reader that counts bytes and stamps the
+// time of its latest read.
+class BlockingPeer
+{
+public:
+    BlockingPeer();
+    ~BlockingPeer();
+
+    int port() const { return listenPort; }
+
+    // Accepts the next connection and starts reading it; returns its index.
+    int acceptNext();
+    std::uint64_t received(int connection) const { return readers[connection].bytes.load(std::memory_order_acquire); }
+    std::int64_t lastReadNs(int connection) const { return readers[connection].lastReadNs.load(std::memory_order_relaxed); }
+    // Waits, spinning, until the connection has received this many bytes;
+    // returns the time of the read that completed them.
+    std::int64_t waitFor(int connection, std::uint64_t bytes) const;
+    // Sends this many bytes on the connection from a thread of its own.
+    void flood(int connection, std::uint64_t bytes);
+    bool floodDone() const { return floodFinished.load(); }
+    void joinFlood();
+
+    // A plain client socket connected to this peer, blocking, optionally
+    // with TCP_NODELAY.
+    int plainClient(bool noDelay);
+
+private:
+    struct Reader
+    {
+        int fd = -1;
+        std::thread thread;
+        std::atomic<std::uint64_t> bytes{0};
+        std::atomic<std::int64_t> lastReadNs{0};
+    };
+
+    int listenFd = -1;
+    int listenPort = 0;
+    Reader readers[4];
+    int readerCount = 0;
+    std::thread flooder;
+    std::atomic<bool> floodFinished{false};
+};
