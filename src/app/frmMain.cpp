@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "about/frmAbout.h"
 #include "app/commandTable.h"
 #include "app/readPort.h"
 #include "app/twips.h"
@@ -197,7 +198,12 @@ void frmMain::mnuFileExit_Click()
     close();
 }
 
-void frmMain::mnuHelpAbout_Click() {}
+void frmMain::mnuHelpAbout_Click()
+{
+    if (!about)
+        about = new frmAbout(platform.messages, platform.registry, platform.files, platform.programs, this);
+    about->exec();
+}
 
 void frmMain::cmdConnect_Click()
 {

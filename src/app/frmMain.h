@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TcpClient;
+class frmAbout;
 struct CommandRow;
 
 // The remote control: a connection row and twelve command buttons.
@@ -57,4 +59,6 @@ private:
     std::array<QPushButton *, 12> Command{};
     QAction *mnuFileExit = nullptr;
     QAction *mnuHelpAbout = nullptr;
+    // One About window for the whole run, made when first asked for.
+    QPointer<frmAbout> about;
 };

@@ -99,7 +99,7 @@ void tst_frmMainLayout::captionsAndStartingStates()
     QVERIFY(rig->textBox("txtPort")->isEnabled());
     QCOMPARE(rig->textBox("txtIP")->accessibleName(), QStringLiteral("Remote IP:"));
     QCOMPARE(rig->textBox("txtPort")->accessibleName(), QStringLiteral("Port:"));
-    QVERIFY(!rig->window->windowIcon().isNull());
+    QVERIFY(!rig->window->windowIcon().pixmap(32, 32).isNull());
 }
 
 void tst_frmMainLayout::commandButtonsUseTheLargeBoldFont()
