@@ -51,18 +51,20 @@ QFont commandFont()
     return font;
 }
 
-QLineEdit *makeTextBox(QWidget *parent, const QLabel *label, Twips place)
+QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QLabel *label, Twips place)
 {
     auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
     box->setGeometry(toPixels(place));
     box->setMaxLength(std::numeric_limits<int>::max());
     box->setAccessibleName(label->text());
     return box;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &caption, Twips place)
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place)
 {
     auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
     QRect geometry = toPixels(place);
     // The design's width fits its caption in a smaller face than this
     // system's dialog font: widen rather than cut the caption off.
@@ -102,14 +104,10 @@ void frmMain::buildWindow()
     cmdConnect->setGeometry(toPixels(cmdConnectPlace));
     connect(cmdConnect, &QPushButton::clicked, this, &frmMain::cmdConnect_Click);
 
-    lblIP = makeLabel(client, QStringLiteral("Remote IP:"), lblIPPlace);
-    lblIP->setObjectName(QStringLiteral("lblIP"));
-    txtIP = makeTextBox(client, lblIP, txtIPPlace);
-    txtIP->setObjectName(QStringLiteral("txtIP"));
-    lblPort = makeLabel(client, QStringLiteral("Port:"), lblPortPlace);
-    lblPort->setObjectName(QStringLiteral("lblPort"));
-    txtPort = makeTextBox(client, lblPort, txtPortPlace);
-    txtPort->setObjectName(QStringLiteral("txtPort"));
+    lblIP = makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace);
+    txtIP = makeTextBox(client, QStringLiteral("txtIP"), lblIP, txtIPPlace);
+    lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace);
+    txtPort = makeTextBox(client, QStringLiteral("txtPort"), lblPort, txtPortPlace);
 
     const QFont font = commandFont();
     for (std::size_t i = 0; i < commandTable.size(); ++i) {

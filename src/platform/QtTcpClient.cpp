@@ -28,9 +28,10 @@ QtTcpClient::~QtTcpClient()
 
 void QtTcpClient::setRemoteHost(const QString &host)
 {
-    if (host.trimmed().isEmpty())
+    // A blank typed around the address is no part of the name to look up.
+    remoteHost = host.trimmed();
+    if (remoteHost.isEmpty())
         throw TolvaneError(QStringLiteral("No remote address: type the address of the slideshow computer."));
-    remoteHost = host;
 }
 
 void QtTcpClient::setRemotePort(qint32 port)

@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void refusesWhatCannotBeAPeer_data();
     void refusesWhatCannotBeAPeer();
+    void connectsByNameWithoutBlocking();
     void sendsEachWordAtOnceWithoutDelay();
     void refusesToSendUntilConnected();
     void drainsDataOfAnySize();
@@ -93,6 +94,18 @@ void tst_QtTcpClient::refusesWhatCannotBeAPeer()
         QVERIFY(!error.description().isEmpty());
     }
     QCOMPARE(raised, refused);
+}
+
+void tst_QtTcpClient::connectsByNameWithoutBlocking()
+{
+    client->setRemoteHost(QStringLiteral(" localhost\t"));
+    client->setRemotePort(peer->port());
+    client->Connect();
+    // Returned before the name was looked up: the lookup is still going on.
+    QCOMPARE(client->State(), SocketState::ResolvingHost);
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+    QTRY_VERIFY(peer->hasConnection());
+    QCOMPARE(errors->count(), 0);
 }
 
 void tst_QtTcpClient::sendsEachWordAtOnceWithoutDelay()
