@@ -70,13 +70,13 @@ void tst_frmMainLifecycle::writesBackOnlyWhatDiffersFromTheLoadedText_data()
     QTest::addColumn<QString>("typedIP");
     QTest::addColumn<QString>("typedPort");
     QTest::addColumn<QStringList>("writes");
-    const QString ip = QStringLiteral("10.1.1.9");
+    const QString ip = QStringLiteral("beamer");
     QTest::newRow("nothing changed") << ip << ip << "50001" << QStringList();
-    QTest::newRow("only the address") << ip << "10.1.1.10" << "50001" << QStringList{"WriteSetting(Remote IP=10.1.1.10)"};
+    QTest::newRow("only the address") << ip << "beamer2" << "50001" << QStringList{"WriteSetting(Remote IP=beamer2)"};
     QTest::newRow("only the port") << ip << ip << "50002" << QStringList{"WriteSetting(Remote Port=50002)"};
     QTest::newRow("both, address first") << ip << "h" << "1" << QStringList{"WriteSetting(Remote IP=h)", "WriteSetting(Remote Port=1)"};
     QTest::newRow("letter case only") << "Slides" << "slides" << "50001" << QStringList{"WriteSetting(Remote IP=slides)"};
-    QTest::newRow("a trailing blank") << ip << ip + ' ' << "50001" << QStringList{"WriteSetting(Remote IP=10.1.1.9 )"};
+    QTest::newRow("a trailing blank") << ip << ip + ' ' << "50001" << QStringList{"WriteSetting(Remote IP=beamer )"};
     QTest::newRow("emptied") << ip << "" << "50001" << QStringList{"WriteSetting(Remote IP=)"};
     QTest::newRow("a port that is no number") << ip << ip << "5 0 x" << QStringList{"WriteSetting(Remote Port=5 0 x)"};
 }
