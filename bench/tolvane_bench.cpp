@@ -204,21 +204,18 @@ void pressToPeer()
 
 // A burst of presses gapMs apart that does not wait for one word before the
 // next press, as a fast hand would not: a word held back behind the one
-// before it shows as a long delay. Returns the worst delay from a click to
-// the peer's read of its word, in us.
+// before it shows as a long delay. Returns each press's delay from its click
+// to the peer's read of its word, in us.
 template <typename Prepare, typename Fire>
-double worstDelay(BlockingPeer &peer, int connection, int gapMs, int count, Prepare prepare, Fire fire)
+std::vector<double> burstDelays(BlockingPeer &peer, int connection, int gapMs, int count, Prepare prepare, Fire fire)
 {
     const std::uint64_t base = peer.received(connection);
     std::vector<std::int64_t> firedAt;
-    std::size_t answered = 0;
-    double worst = 0;
+    std::vector<double> delays;
     const auto collect = [&] {
         const std::uint64_t seen = peer.received(connection);
-        while (answered < firedAt.size() && seen >= base + (answered + 1) * 8) {
-            worst = std::max(worst, double(peer.lastReadNs(connection) - firedAt[answered]) / 1000.0);
-            ++answered;
-        }
+        while (delays.size() < firedAt.size() && seen >= base + (delays.size() + 1) * 8)
+            delays.push_back(double(peer.lastReadNs(connection) - firedAt[delays.size()]) / 1000.0);
     };
     const std::int64_t begin = nowNs();
     for (int i = 0; i < count; ++i) {
@@ -228,9 +225,14 @@ double worstDelay(BlockingPeer &peer, int connection, int gapMs, int count, Prep
         firedAt.push_back(nowNs());
         fire();
     }
-    while (answered < firedAt.size())
+    while (delays.size() < firedAt.size())
         collect();
-    return worst;
+    return delays;
+}
+
+double worst(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
 }
 
 void rapidPresses()
@@ -247,16 +249,18 @@ void rapidPresses()
     const auto nothing = [] {};
     for (int gap : {1, 20}) {
         const int count = gap == 1 ? 500 : 100;
-        const double windowWorst = worstDelay(
+        const auto window = burstDelays(
             peer, client.connection, gap, count, [&] { client.pushDown(back); }, [&] { client.release(back); });
-        const double plainWorst =
-            worstDelay(peer, plainConnection, gap, count, nothing, [&] { sendPlain(plain, "command2", 8); });
-        const double nagleWorst =
-            worstDelay(peer, nagleConnection, gap, count, nothing, [&] { sendPlain(nagle, "command2", 8); });
+        const auto plainDelays =
+            burstDelays(peer, plainConnection, gap, count, nothing, [&] { sendPlain(plain, "command2", 8); });
+        const auto nagleDelays =
+            burstDelays(peer, nagleConnection, gap, count, nothing, [&] { sendPlain(nagle, "command2", 8); });
         char label[64];
         std::snprintf(label, sizeof label, "%d presses %d ms apart, worst delay", count, gap);
-        row(label, windowWorst, plainWorst, "us");
-        std::printf("  %-44s %10.1f us (a plain socket without TCP_NODELAY)\n", "", nagleWorst);
+        row(label, worst(window), worst(plainDelays), "us");
+        row("  99th percentile", percentile(window, 0.99), percentile(plainDelays, 0.99), "us");
+        std::printf("  %-44s %10.1f us worst, %.1f us 99th percentile\n", "  plain socket without TCP_NODELAY",
+                    worst(nagleDelays), percentile(nagleDelays, 0.99));
     }
     std::printf("  refused presses: %d\n", client.messages.shown);
     ::close(plain);

@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr qint64 readBufferBytes = qint64(256) * 1024;
+constexpr qint64 readBufferBytes = qint64(128) * 1024;
 }
 
 QtTcpClient::QtTcpClient(QObject *parent) : TcpClient(parent)
