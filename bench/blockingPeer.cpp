@@ -25,7 +25,8 @@ BlockingPeer::BlockingPeer()
 {
     listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(0);
-    if (::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listenFd, 8) != 0)
+    if (::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listenFd, 8) != 0)
         throw std::runtime_error("cannot listen on loopback");
     socklen_t size = sizeof address;
     ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &size);
@@ -79,7 +80,8 @@ void BlockingPeer::flood(int connection, std::uint64_t bytes)
         std::vector<char> chunk(256 * 1024, 'f');
         std::uint64_t left = bytes;
         while (left > 0) {
-            const ssize_t n = ::send(fd, chunk.data(), std::min<std::uint64_t>(left, chunk.size()), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, chunk.data(), std::min<std::uint64_t>(left, chunk.size()), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             left -= static_cast<std::uint64_t>(n);

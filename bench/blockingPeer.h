@@ -18,7 +18,7 @@ inline std::int64_t nowNs()
 // time of its latest read.
 class BlockingPeer
 {
-public:
+  public:
     BlockingPeer();
     ~BlockingPeer();
 
@@ -26,8 +26,14 @@ public:
 
     // Accepts the next connection and starts reading it; returns its index.
     int acceptNext();
-    std::uint64_t received(int connection) const { return readers[connection].bytes.load(std::memory_order_acquire); }
-    std::int64_t lastReadNs(int connection) const { return readers[connection].lastReadNs.load(std::memory_order_relaxed); }
+    std::uint64_t received(int connection) const
+    {
+        return readers[connection].bytes.load(std::memory_order_acquire);
+    }
+    std::int64_t lastReadNs(int connection) const
+    {
+        return readers[connection].lastReadNs.load(std::memory_order_relaxed);
+    }
     // Waits, spinning, until the connection has received this many bytes;
     // returns the time of the read that completed them.
     std::int64_t waitFor(int connection, std::uint64_t bytes) const;
@@ -40,7 +46,7 @@ public:
     // with TCP_NODELAY.
     int plainClient(bool noDelay);
 
-private:
+  private:
     struct Reader
     {
         int fd = -1;

@@ -42,7 +42,7 @@ struct CountingMessages final : MessageDisplay
 // Counts what the window drains, on the way through to the real socket.
 class CountingTcpClient final : public TcpClient
 {
-public:
+  public:
     CountingTcpClient()
     {
         connect(&inner, &TcpClient::Closed, this, &TcpClient::Closed);
@@ -63,7 +63,7 @@ public:
 
     qint64 drained = 0;
 
-private:
+  private:
     QtTcpClient inner;
 };
 
@@ -207,7 +207,8 @@ void pressToPeer()
 // before it shows as a long delay. Returns each press's delay from its click
 // to the peer's read of its word, in us.
 template <typename Prepare, typename Fire>
-std::vector<double> burstDelays(BlockingPeer &peer, int connection, int gapMs, int count, Prepare prepare, Fire fire)
+std::vector<double> burstDelays(BlockingPeer &peer, int connection, int gapMs, int count, Prepare prepare,
+                                Fire fire)
 {
     const std::uint64_t base = peer.received(connection);
     std::vector<std::int64_t> firedAt;
@@ -250,7 +251,8 @@ void rapidPresses()
     for (int gap : {1, 20}) {
         const int count = gap == 1 ? 500 : 100;
         const auto window = burstDelays(
-            peer, client.connection, gap, count, [&] { client.pushDown(back); }, [&] { client.release(back); });
+            peer, client.connection, gap, count, [&] { client.pushDown(back); },
+            [&] { client.release(back); });
         const auto plainDelays =
             burstDelays(peer, plainConnection, gap, count, nothing, [&] { sendPlain(plain, "command2", 8); });
         const auto nagleDelays =
@@ -259,8 +261,8 @@ void rapidPresses()
         std::snprintf(label, sizeof label, "%d presses %d ms apart, worst delay", count, gap);
         row(label, worst(window), worst(plainDelays), "us");
         row("  99th percentile", percentile(window, 0.99), percentile(plainDelays, 0.99), "us");
-        std::printf("  %-44s %10.1f us worst, %.1f us 99th percentile\n", "  plain socket without TCP_NODELAY",
-                    worst(nagleDelays), percentile(nagleDelays, 0.99));
+        std::printf("  %-44s %10.1f us worst, %.1f us 99th percentile\n",
+                    "  plain socket without TCP_NODELAY", worst(nagleDelays), percentile(nagleDelays, 0.99));
     }
     std::printf("  refused presses: %d\n", client.messages.shown);
     ::close(plain);
@@ -447,7 +449,9 @@ int main(int argc, char *argv[])
 int runBenchmarks(const QStringList &arguments)
 {
     const bool all = arguments.size() == 1;
-    const auto wanted = [&](const char *name) { return all || arguments.contains(QString::fromLatin1(name)); };
+    const auto wanted = [&](const char *name) {
+        return all || arguments.contains(QString::fromLatin1(name));
+    };
     if (wanted("press"))
         pressToPeer();
     if (wanted("rapid"))

@@ -65,8 +65,11 @@ std::string ansi(const QString &text)
 frmAbout::frmAbout(MessageDisplay &messages, Registry &registry, FileTest &files, ProgramStart &programs,
                    QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
-      messages(messages), registry(registry), files(files), programs(programs)
+                          | Qt::WindowCloseButtonHint)
+    , messages(messages)
+    , registry(registry)
+    , files(files)
+    , programs(programs)
 {
     buildWindow();
 }
@@ -85,13 +88,14 @@ void frmAbout::buildWindow()
     picIcon->resize(picIcon->sizeHint());
     picIcon->setFocusPolicy(Qt::StrongFocus);
 
-    lblTitle = makeLabel(this, QStringLiteral("lblTitle"), QStringLiteral("Application Title"), lblTitlePlace);
+    lblTitle =
+        makeLabel(this, QStringLiteral("lblTitle"), QStringLiteral("Application Title"), lblTitlePlace);
     lblTitle->setFont(designFont(18, QFont::Bold));
     setTextColour(lblTitle, QColor(0, 192, 0));
     lblVersion = makeLabel(this, QStringLiteral("lblVersion"), QStringLiteral("Version"), lblVersionPlace);
     lblVersion->setFont(designFont(12));
-    lblDescription =
-        makeLabel(this, QStringLiteral("lblDescription"), QStringLiteral("App Description"), lblDescriptionPlace);
+    lblDescription = makeLabel(this, QStringLiteral("lblDescription"), QStringLiteral("App Description"),
+                               lblDescriptionPlace);
     lblDescription->setFont(designFont(12));
     setTextColour(lblDescription, Qt::black);
 
@@ -196,7 +200,8 @@ bool frmAbout::GetKeyValue(const Registry::Key &KeyRoot, const QString &KeyName,
     if (registry.RegQueryValueExA(key, ansi(SubKeyRef), type, data.data(), size) != Registry::Success)
         return failure();
     if (size == 0)
-        throw TolvaneError(QStringLiteral("Invalid procedure call or argument: \"%1\" has no data.").arg(SubKeyRef));
+        throw TolvaneError(
+            QStringLiteral("Invalid procedure call or argument: \"%1\" has no data.").arg(SubKeyRef));
 
     // A text stored with its terminating zero loses it; one without keeps
     // every byte. Cut on bytes, so that a multi-byte code page stays whole.

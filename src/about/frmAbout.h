@@ -17,7 +17,7 @@ class frmAbout : public QDialog
 {
     Q_OBJECT
 
-public:
+  public:
     frmAbout(MessageDisplay &messages, Registry &registry, FileTest &files, ProgramStart &programs,
              QWidget *parent = nullptr);
 
@@ -33,7 +33,7 @@ public:
     // Each opening loads the window afresh, before it becomes visible.
     void setVisible(bool visible) override;
 
-private:
+  private:
     void buildWindow();
     void Form_Load();
     void cmdOK_Click();

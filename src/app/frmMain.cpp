@@ -76,10 +76,11 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
 } // namespace
 
 frmMain::frmMain(std::unique_ptr<TcpClient> socket, const Platform &platform, QWidget *parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      tcpClient(std::move(socket)), platform(platform)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint)
+    , tcpClient(std::move(socket))
+    , platform(platform)
 {
     buildWindow();
     buildMenus();
@@ -230,7 +231,8 @@ void frmMain::Command_Click(const CommandRow &row)
     try {
         tcpClient->SendData(QString::fromLatin1(row.word));
     } catch (const TolvaneError &error) {
-        platform.messages.show(error.description(), MessageIcon::Exclamation, QString::fromUtf8(row.failureTitle));
+        platform.messages.show(error.description(), MessageIcon::Exclamation,
+                               QString::fromUtf8(row.failureTitle));
     }
 }
 

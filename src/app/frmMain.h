@@ -20,14 +20,14 @@ class frmMain : public QMainWindow
 {
     Q_OBJECT
 
-public:
+  public:
     frmMain(std::unique_ptr<TcpClient> tcpClient, const Platform &platform, QWidget *parent = nullptr);
     ~frmMain() override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
 
-private:
+  private:
     void buildWindow();
     void buildMenus();
     void placeOnScreen();

@@ -6,7 +6,7 @@
 // not a system file. May throw std::runtime_error for a malformed path.
 class FileTest
 {
-public:
+  public:
     virtual ~FileTest() = default;
     virtual bool normalFileExists(const std::wstring &path) = 0;
 };

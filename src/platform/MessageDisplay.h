@@ -7,7 +7,7 @@ enum class MessageIcon { None, Critical, Exclamation, Information };
 // A modal box with a single OK button; returns when the user dismisses it.
 class MessageDisplay
 {
-public:
+  public:
     virtual ~MessageDisplay() = default;
 
     // An empty title shows the application's title.

@@ -1,7 +1,6 @@
 #include "platform/NoRegistry.h"
 
-std::int32_t NoRegistry::RegOpenKeyExA(Key, const std::string &, std::uint32_t, std::uint32_t,
-                                       Key &result)
+std::int32_t NoRegistry::RegOpenKeyExA(Key, const std::string &, std::uint32_t, std::uint32_t, Key &result)
 {
     result = NullKey;
     return FileNotFound;

@@ -5,7 +5,7 @@
 // Stands in where the system has no registry: nothing can be opened.
 class NoRegistry final : public Registry
 {
-public:
+  public:
     std::int32_t RegOpenKeyExA(Key root, const std::string &subKey, std::uint32_t options,
                                std::uint32_t access, Key &result) override;
     std::int32_t RegQueryValueExA(Key key, const std::string &valueName, std::uint32_t &type,

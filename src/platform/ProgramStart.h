@@ -7,7 +7,7 @@
 // cannot be started.
 class ProgramStart
 {
-public:
+  public:
     static constexpr int NormalFocus = 1;
 
     virtual ~ProgramStart() = default;

@@ -4,6 +4,6 @@
 
 class QtFileTest final : public FileTest
 {
-public:
+  public:
     bool normalFileExists(const std::wstring &path) override;
 };

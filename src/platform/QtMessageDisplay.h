@@ -6,6 +6,6 @@ class QWidget;
 
 class QtMessageDisplay final : public MessageDisplay
 {
-public:
+  public:
     void show(const QString &prompt, MessageIcon icon, const QString &title = QString()) override;
 };

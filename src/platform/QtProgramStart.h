@@ -4,6 +4,6 @@
 
 class QtProgramStart final : public ProgramStart
 {
-public:
+  public:
     void start(const std::wstring &path, int windowMode) override;
 };

@@ -18,10 +18,13 @@ std::unique_ptr<QSettings> openStore(const QString &iniFile, const QString &appN
 
 } // namespace
 
-QtSettingsStore::QtSettingsStore(const QString &iniFile) : iniFile(iniFile) {}
+QtSettingsStore::QtSettingsStore(const QString &iniFile)
+    : iniFile(iniFile)
+{
+}
 
-QString QtSettingsStore::ReadSetting(const QString &appName, const QString &section,
-                                     const QString &key, const QString &defaultText)
+QString QtSettingsStore::ReadSetting(const QString &appName, const QString &section, const QString &key,
+                                     const QString &defaultText)
 {
     const auto store = openStore(iniFile, appName);
     if (store->status() != QSettings::NoError)
@@ -34,8 +37,8 @@ QString QtSettingsStore::ReadSetting(const QString &appName, const QString &sect
     return value.toString();
 }
 
-void QtSettingsStore::WriteSetting(const QString &appName, const QString &section,
-                                   const QString &key, const QString &text)
+void QtSettingsStore::WriteSetting(const QString &appName, const QString &section, const QString &key,
+                                   const QString &text)
 {
     const auto store = openStore(iniFile, appName);
     store->beginGroup(section);
@@ -44,7 +47,7 @@ void QtSettingsStore::WriteSetting(const QString &appName, const QString &sectio
     store->sync();
     // Only a failed write counts: a garbled file that it replaced does not.
     if (store->status() == QSettings::AccessError) {
-        throw TolvaneError(QStringLiteral("The setting \"%1\" could not be saved in %2.")
-                               .arg(key, store->fileName()));
+        throw TolvaneError(
+            QStringLiteral("The setting \"%1\" could not be saved in %2.").arg(key, store->fileName()));
     }
 }

@@ -7,7 +7,7 @@
 // application name.
 class QtSettingsStore final : public SettingsStore
 {
-public:
+  public:
     QtSettingsStore() = default;
     // Keeps every application's texts in this one INI file instead.
     explicit QtSettingsStore(const QString &iniFile);
@@ -17,6 +17,6 @@ public:
     void WriteSetting(const QString &appName, const QString &section, const QString &key,
                       const QString &text) override;
 
-private:
+  private:
     QString iniFile;
 };

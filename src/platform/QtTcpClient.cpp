@@ -8,7 +8,8 @@ namespace {
 constexpr qint64 readBufferBytes = qint64(128) * 1024;
 }
 
-QtTcpClient::QtTcpClient(QObject *parent) : TcpClient(parent)
+QtTcpClient::QtTcpClient(QObject *parent)
+    : TcpClient(parent)
 {
     // A peer that floods us is read in bounded pieces, each drained before
     // the next is taken: memory stays flat and the window stays responsive.
@@ -84,9 +85,10 @@ void QtTcpClient::SendData(const QString &data)
     if (socket.state() != QAbstractSocket::ConnectedState) {
         if (socket.state() == QAbstractSocket::HostLookupState
             || socket.state() == QAbstractSocket::ConnectingState) {
-            throw TolvaneError(QStringLiteral("Not connected yet: the connection to %1 port %2 is still being made.")
-                                   .arg(remoteHost)
-                                   .arg(remotePort));
+            throw TolvaneError(
+                QStringLiteral("Not connected yet: the connection to %1 port %2 is still being made.")
+                    .arg(remoteHost)
+                    .arg(remotePort));
         }
         if (!lastFailure.isEmpty())
             throw TolvaneError(QStringLiteral("Not connected: %1.").arg(lastFailure));

@@ -12,7 +12,7 @@ class QtTcpClient final : public TcpClient
 {
     Q_OBJECT
 
-public:
+  public:
     explicit QtTcpClient(QObject *parent = nullptr);
     ~QtTcpClient() override;
 
@@ -27,7 +27,7 @@ public:
     // For tests and benchmarks that check the socket underneath.
     qintptr socketDescriptor() const { return socket.socketDescriptor(); }
 
-private:
+  private:
     void socket_connected();
     void socket_disconnected();
     void socket_errorOccurred(QAbstractSocket::SocketError error);

@@ -8,7 +8,7 @@
 // advapi32 is a direct pass-through. Names travel as 8-bit (ANSI) bytes.
 class Registry
 {
-public:
+  public:
     using Key = std::uintptr_t;
 
     static constexpr Key HKeyLocalMachine = 0x80000002u;

@@ -5,13 +5,13 @@
 // The per-user store of texts, addressed by application, section and key.
 class SettingsStore
 {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     // Never throws: whatever cannot be read gives the default.
-    virtual QString ReadSetting(const QString &appName, const QString &section,
-                                const QString &key, const QString &defaultText) = 0;
+    virtual QString ReadSetting(const QString &appName, const QString &section, const QString &key,
+                                const QString &defaultText) = 0;
     // Throws TolvaneError when the text could not be stored.
-    virtual void WriteSetting(const QString &appName, const QString &section,
-                              const QString &key, const QString &text) = 0;
+    virtual void WriteSetting(const QString &appName, const QString &section, const QString &key,
+                              const QString &text) = 0;
 };

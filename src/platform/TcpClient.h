@@ -10,7 +10,7 @@ class TcpClient : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     using QObject::QObject;
 
     // The next Connect goes to this host and port. Throws TolvaneError for a
@@ -29,7 +29,7 @@ public:
     // Takes everything that has arrived.
     virtual void GetData(QString &data) = 0;
 
-signals:
+  signals:
     void Closed();
     void DataArrival(qint64 bytesTotal);
     void Error(int number, const QString &description);

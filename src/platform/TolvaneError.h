@@ -7,14 +7,15 @@
 // description meant for the user, and the handler's trap shows that text.
 class TolvaneError : public std::runtime_error
 {
-public:
+  public:
     explicit TolvaneError(const QString &description)
-        : std::runtime_error(description.toStdString()), text(description)
+        : std::runtime_error(description.toStdString())
+        , text(description)
     {
     }
 
     const QString &description() const noexcept { return text; }
 
-private:
+  private:
     QString text;
 };

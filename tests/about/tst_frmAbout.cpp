@@ -14,7 +14,7 @@ class tst_frmAbout : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void eachOpeningSetsEveryCaption();
@@ -28,7 +28,7 @@ private slots:
     void theMainWindowIsBlockedWhileItIsOpen();
     void systemInfoSaysItIsUnavailableWithoutARegistry();
 
-private:
+  private:
     // Opens Help > About and runs `whileOpen` inside it; the About window is
     // closed with Escape afterwards unless `whileOpen` closed it.
     void withAboutOpen(const std::function<void(frmAbout *)> &whileOpen);
@@ -85,7 +85,8 @@ void tst_frmAbout::eachOpeningSetsEveryCaption()
             QVERIFY(!notice->text().isEmpty());
             QVERIFY(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width());
             QCOMPARE(about->findChild<QPushButton *>("cmdOK")->text(), QStringLiteral("OK"));
-            QCOMPARE(about->findChild<QPushButton *>("cmdSysInfo")->text(), QStringLiteral("&System Info..."));
+            QCOMPARE(about->findChild<QPushButton *>("cmdSysInfo")->text(),
+                     QStringLiteral("&System Info..."));
             // Tampering between openings is undone by the next load.
             about->findChild<QLabel *>("lblVersion")->setText(QStringLiteral("stale"));
             about->setWindowTitle(QStringLiteral("stale"));
@@ -114,7 +115,8 @@ void tst_frmAbout::placesEveryControl()
     frmAbout about(rig->messages, rig->registry, rig->files, rig->programs);
     const auto *widget = about.findChild<QWidget *>(control);
     QVERIFY(widget);
-    QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(widget->geometry(),
+             QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
 }
 
 void tst_frmAbout::looksAsDesigned()
@@ -125,7 +127,8 @@ void tst_frmAbout::looksAsDesigned()
     QCOMPARE(title->font().weight(), QFont::Bold);
     QCOMPARE(title->palette().color(QPalette::WindowText), QColor(0, 192, 0));
     QCOMPARE(about.findChild<QLabel *>("lblVersion")->font().pointSize(), 12);
-    QCOMPARE(about.findChild<QLabel *>("lblDescription")->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(about.findChild<QLabel *>("lblDescription")->palette().color(QPalette::WindowText),
+             QColor(Qt::black));
     QCOMPARE(about.findChild<QPushButton *>("cmdOK")->font().pointSizeF(), 9.75);
     QCOMPARE(about.findChild<QWidget *>("Line1")->palette().color(QPalette::Window), QColor(224, 224, 224));
     const auto *picture = about.findChild<QLabel *>("picIcon");
@@ -148,7 +151,8 @@ void tst_frmAbout::cannotBeResizedAndIsCentredOverTheMainWindow()
         QCOMPARE(about->parentWidget(), rig->window.get());
         QVERIFY(about->isModal());
         const QPoint offCentre = about->frameGeometry().center() - rig->window->frameGeometry().center();
-        QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, qPrintable(QString::number(offCentre.y())));
+        QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4,
+                 qPrintable(QString::number(offCentre.y())));
     });
 }
 

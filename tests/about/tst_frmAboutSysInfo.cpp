@@ -1,8 +1,8 @@
 #include "about/frmAbout.h"
 #include "platform/NoRegistry.h"
 #include "platform/TolvaneError.h"
-#include "support/Fakes.h"
 #include "support/FakeSysInfo.h"
+#include "support/Fakes.h"
 #include "support/testMain.h"
 
 // Finding and starting the system-information tool, over a registry, files
@@ -11,7 +11,7 @@ class tst_frmAboutSysInfo : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void startSysInfo_data();
@@ -22,7 +22,7 @@ private slots:
     void aValueWithoutDataRaisesAndClosesTheKey();
     void pressingAgainStartsAgain();
 
-private:
+  private:
     RecordingMessages messages;
     std::unique_ptr<FakeRegistry> registry;
     std::unique_ptr<FakeFiles> files;
@@ -58,21 +58,22 @@ void tst_frmAboutSysInfo::cleanup()
 // programs exist, and what must come of it.
 void tst_frmAboutSysInfo::startSysInfo_data()
 {
-    QTest::addColumn<QByteArray>("path");      // lookup 1's PATH, type 1
+    QTest::addColumn<QByteArray>("path"); // lookup 1's PATH, type 1
     QTest::addColumn<quint32>("pathType");
-    QTest::addColumn<QByteArray>("folder");    // lookup 2's MSINFO, type 1
+    QTest::addColumn<QByteArray>("folder"); // lookup 2's MSINFO, type 1
     QTest::addColumn<QString>("existingFile");
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QStringList>("registryCalls");
     QTest::addColumn<QStringList>("testedFiles");
-    QTest::addColumn<QString>("started");      // empty: the message instead
+    QTest::addColumn<QString>("started"); // empty: the message instead
 
     const QByteArray tool("C:\\Program Files\\Common Files\\Microsoft Shared\\MSInfo\\msinfo32.exe");
     QTest::newRow("lookup 1 gives the full path")
         << tool + '\0' << 1u << QByteArray() << QString() << QString(tool) << lookup1 << QStringList()
         << QString(tool) + " (mode 1)";
     QTest::newRow("lookup 1 names a missing program")
-        << QByteArray("C:\\gone\\msinfo32.exe") << 1u << QByteArray("C:\\Shared") << "C:\\Shared\\MSINFO32.EXE"
+        << QByteArray("C:\\gone\\msinfo32.exe") << 1u << QByteArray("C:\\Shared")
+        << "C:\\Shared\\MSINFO32.EXE"
         << "C:\\Shared\\MSINFO32.EXE" << lookup1 << QStringList() << QString();
     QTest::newRow("lookup 2 gives a folder with the tool")
         << QByteArray() << 1u << QByteArray("C:\\Shared\0", 10) << "C:\\Shared\\MSINFO32.EXE"
@@ -83,13 +84,13 @@ void tst_frmAboutSysInfo::startSysInfo_data()
         << lookup1Missing + lookup2 << QStringList{"C:\\Empty\\MSINFO32.EXE"} << QString();
     QTest::newRow("a backslash is appended even after one")
         << QByteArray() << 1u << QByteArray("C:\\Shared\\") << "C:\\Shared\\\\MSINFO32.EXE"
-        << "C:\\Shared\\\\MSINFO32.EXE" << lookup1Missing + lookup2 << QStringList{"C:\\Shared\\\\MSINFO32.EXE"}
-        << "C:\\Shared\\\\MSINFO32.EXE (mode 1)";
+        << "C:\\Shared\\\\MSINFO32.EXE" << lookup1Missing + lookup2
+        << QStringList{"C:\\Shared\\\\MSINFO32.EXE"} << "C:\\Shared\\\\MSINFO32.EXE (mode 1)";
     QTest::newRow("both values missing") << QByteArray() << 1u << QByteArray() << QString() << QString()
                                          << lookup1Missing + lookup2Missing << QStringList() << QString();
     QTest::newRow("lookup 1 of another type leaves an empty path to start")
-        << tool << 2u << QByteArray("C:\\Shared") << "C:\\Shared\\MSINFO32.EXE" << "C:\\Shared\\MSINFO32.EXE"
-        << lookup1 << QStringList() << QString();
+        << tool << 2u << QByteArray("C:\\Shared") << "C:\\Shared\\MSINFO32.EXE"
+        << "C:\\Shared\\MSINFO32.EXE" << lookup1 << QStringList() << QString();
     QTest::newRow("lookup 1 too long for the buffer is as good as missing")
         << QByteArray(1025, 'x') << 1u << QByteArray("C:\\Shared") << "C:\\Shared\\MSINFO32.EXE"
         << "C:\\Shared\\MSINFO32.EXE" << lookup1 + lookup2 << QStringList{"C:\\Shared\\MSINFO32.EXE"}
@@ -151,15 +152,20 @@ void tst_frmAboutSysInfo::getKeyValue_data()
     QTest::addColumn<bool>("read");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("text with its terminator") << true << 1u << QByteArray("C:\\Tools", 9) << "" << true << "C:\\Tools";
-    QTest::newRow("the same text without") << true << 1u << QByteArray("C:\\Tools") << "" << true << "C:\\Tools";
-    QTest::newRow("a text replaces what was there") << true << 1u << QByteArray("new") << "old" << true << "new";
-    QTest::newRow("only the last zero is cut") << true << 1u << QByteArray("ab\0\0", 4) << "" << true
-                                               << QString::fromLatin1("ab\0", 3);
-    QTest::newRow("a lone terminator is the empty text") << true << 1u << QByteArray("\0", 1) << "x" << true << "";
-    QTest::newRow("exactly 1024 bytes are read") << true << 1u << QByteArray(1024, 'p') << "" << true
-                                                 << QString(1024, u'p');
-    QTest::newRow("1025 bytes are as good as missing") << true << 1u << QByteArray(1025, 'p') << "old" << false << "";
+    QTest::newRow("text with its terminator")
+        << true << 1u << QByteArray("C:\\Tools", 9) << "" << true << "C:\\Tools";
+    QTest::newRow("the same text without")
+        << true << 1u << QByteArray("C:\\Tools") << "" << true << "C:\\Tools";
+    QTest::newRow("a text replaces what was there")
+        << true << 1u << QByteArray("new") << "old" << true << "new";
+    QTest::newRow("only the last zero is cut")
+        << true << 1u << QByteArray("ab\0\0", 4) << "" << true << QString::fromLatin1("ab\0", 3);
+    QTest::newRow("a lone terminator is the empty text")
+        << true << 1u << QByteArray("\0", 1) << "x" << true << "";
+    QTest::newRow("exactly 1024 bytes are read")
+        << true << 1u << QByteArray(1024, 'p') << "" << true << QString(1024, u'p');
+    QTest::newRow("1025 bytes are as good as missing")
+        << true << 1u << QByteArray(1025, 'p') << "old" << false << "";
     QTest::newRow("a multi-byte code page stays whole")
         << true << 1u << QStringLiteral("C:\\Übersicht\\Werkzeug").toLocal8Bit() << "" << true
         << QStringLiteral("C:\\Übersicht\\Werkzeug");
@@ -167,9 +173,10 @@ void tst_frmAboutSysInfo::getKeyValue_data()
     QTest::newRow("number 1") << true << 4u << QByteArray("\x01\x00\x00\x00", 4) << "" << true << "1";
     QTest::newRow("number 0") << true << 4u << QByteArray(4, '\0') << "" << true << "0";
     QTest::newRow("largest number") << true << 4u << QByteArray(4, '\xff') << "" << true << "4294967295";
-    QTest::newRow("an expandable text is not converted") << true << 2u << QByteArray("%SystemRoot%") << "kept"
-                                                         << true << "kept";
-    QTest::newRow("a list of texts is not converted") << true << 7u << QByteArray("a\0b\0\0", 5) << "" << true << "";
+    QTest::newRow("an expandable text is not converted")
+        << true << 2u << QByteArray("%SystemRoot%") << "kept" << true << "kept";
+    QTest::newRow("a list of texts is not converted")
+        << true << 7u << QByteArray("a\0b\0\0", 5) << "" << true << "";
     QTest::newRow("a missing value empties the text") << false << 1u << QByteArray() << "old" << false << "";
 }
 
@@ -185,14 +192,15 @@ void tst_frmAboutSysInfo::getKeyValue()
     if (present)
         registry->set("Key", "Value", type, data.toStdString());
     QString keyVal = before;
-    QCOMPARE(about->GetKeyValue(Registry::HKeyLocalMachine, QStringLiteral("Key"), QStringLiteral("Value"), keyVal),
+    QCOMPARE(about->GetKeyValue(Registry::HKeyLocalMachine, QStringLiteral("Key"), QStringLiteral("Value"),
+                                keyVal),
              read);
     QCOMPARE(keyVal, after);
     QVERIFY(registry->open.empty());
 
     keyVal = QStringLiteral("old");
-    QVERIFY(!about->GetKeyValue(Registry::HKeyLocalMachine, QStringLiteral("No such key"), QStringLiteral("Value"),
-                                keyVal));
+    QVERIFY(!about->GetKeyValue(Registry::HKeyLocalMachine, QStringLiteral("No such key"),
+                                QStringLiteral("Value"), keyVal));
     QCOMPARE(keyVal, QString());
 }
 
@@ -204,8 +212,9 @@ void tst_frmAboutSysInfo::aValueWithoutDataRaisesAndClosesTheKey()
     programs->installed.insert(L"C:\\Shared\\MSINFO32.EXE");
 
     QString keyVal = QStringLiteral("unchanged");
-    QVERIFY_THROWS_EXCEPTION(TolvaneError, about->GetKeyValue(Registry::HKeyLocalMachine, QString::fromStdString(msinfo),
-                                                              QStringLiteral("PATH"), keyVal));
+    QVERIFY_THROWS_EXCEPTION(TolvaneError,
+                             about->GetKeyValue(Registry::HKeyLocalMachine, QString::fromStdString(msinfo),
+                                                QStringLiteral("PATH"), keyVal));
     QCOMPARE(keyVal, QStringLiteral("unchanged"));
     QVERIFY(registry->open.empty());
 

@@ -8,7 +8,7 @@ class tst_frmMainConnection : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void connectHandsOverHostAndPortThenEnablesTheCommands();
@@ -22,7 +22,7 @@ private slots:
     void dataIsTakenAndDropped();
     void errorEventChangesNothing();
 
-private:
+  private:
     void typeAndConnect(const QString &host, const QString &port);
     void clickConnect();
     QPushButton *cmdConnect() const { return rig->button(QStringLiteral("cmdConnect")); }

@@ -11,7 +11,7 @@ class tst_frmMainLayout : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void placesEveryControl_data();
@@ -26,7 +26,7 @@ private slots:
     void menusHaveNoAccessKeys();
     void textBoxesTakeAnyLength();
 
-private:
+  private:
     QStringList log;
     std::unique_ptr<LoggingSettingsStore> settings;
     std::unique_ptr<MainWindowRig> rig;
@@ -60,7 +60,8 @@ void tst_frmMainLayout::placesEveryControl_data()
     const int tops[] = {2040, 3120, 4200, 5280, 6360, 7440};
     for (int number = 1; number <= 12; ++number) {
         const QString name = QStringLiteral("Command%1").arg(number);
-        QTest::newRow(qPrintable(name)) << name << QRect(lefts[(number - 1) / 6], tops[(number - 1) % 6], 2895, 615);
+        QTest::newRow(qPrintable(name))
+            << name << QRect(lefts[(number - 1) / 6], tops[(number - 1) % 6], 2895, 615);
     }
 }
 
@@ -89,8 +90,9 @@ void tst_frmMainLayout::captionsAndStartingStates()
     QCOMPARE(rig->button("cmdConnect")->text(), QStringLiteral("&Connect"));
     QCOMPARE(rig->window->findChild<QLabel *>("lblIP")->text(), QStringLiteral("Remote IP:"));
     QCOMPARE(rig->window->findChild<QLabel *>("lblPort")->text(), QStringLiteral("Port:"));
-    const QStringList captions{"&Forward", "&Back",     "&Start",    "Sto&p",     "Slo&wer",  "Fas&ter",
-                               "&Music On", "Music &Off", "Minimi&ze", "Ma&ximize", "&Normal", "&Quit Slideshow"};
+    const QStringList captions{"&Forward",  "&Back",     "&Start",    "Sto&p",
+                               "Slo&wer",   "Fas&ter",   "&Music On", "Music &Off",
+                               "Minimi&ze", "Ma&ximize", "&Normal",   "&Quit Slideshow"};
     for (int number = 1; number <= 12; ++number)
         QCOMPARE(rig->command(number)->text(), captions.at(number - 1));
     QCOMPARE(rig->commandsEnabled(), noCommandEnabled);
@@ -121,7 +123,8 @@ void tst_frmMainLayout::clientAreaIsCentredAndCannotBeMaximized()
     const QRect screen = rig->window->screen()->availableGeometry();
     // Centred before the frame is known: off by at most the frame's width.
     const QPoint offCentre = rig->window->frameGeometry().center() - screen.center();
-    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, qPrintable(QString::number(offCentre.x())));
+    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4,
+             qPrintable(QString::number(offCentre.x())));
     const Qt::WindowFlags flags = rig->window->windowFlags();
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -147,8 +150,8 @@ void tst_frmMainLayout::tabRunsThroughTheEnabledControlsInOrder()
     // Enable half the commands: Tab must skip the labels and the rest.
     for (int number : {1, 2, 7, 12})
         rig->command(number)->setEnabled(true);
-    const QList<QWidget *> expected{rig->textBox("txtIP"), rig->textBox("txtPort"), rig->command(1),
-                                    rig->command(2),       rig->command(7),         rig->command(12),
+    const QList<QWidget *> expected{rig->textBox("txtIP"),    rig->textBox("txtPort"), rig->command(1),
+                                    rig->command(2),          rig->command(7),         rig->command(12),
                                     rig->button("cmdConnect")};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -13,7 +13,7 @@ class tst_frmMainLifecycle : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void firstStartShowsTheDefaultsAndLeavesTheStoreEmpty();
     void writesBackOnlyWhatDiffersFromTheLoadedText_data();
@@ -27,8 +27,9 @@ private slots:
     void exitAndTheCloseBoxBothUnload_data();
     void exitAndTheCloseBoxBothUnload();
 
-private:
-    std::unique_ptr<MainWindowRig> startWith(SettingsStore &store, std::unique_ptr<FakeTcpClient> socket = {});
+  private:
+    std::unique_ptr<MainWindowRig> startWith(SettingsStore &store,
+                                             std::unique_ptr<FakeTcpClient> socket = {});
 
     QStringList log;
     std::unique_ptr<QTemporaryDir> folder;
@@ -72,13 +73,21 @@ void tst_frmMainLifecycle::writesBackOnlyWhatDiffersFromTheLoadedText_data()
     QTest::addColumn<QStringList>("writes");
     const QString ip = QStringLiteral("beamer");
     QTest::newRow("nothing changed") << ip << ip << "50001" << QStringList();
-    QTest::newRow("only the address") << ip << "beamer2" << "50001" << QStringList{"WriteSetting(Remote IP=beamer2)"};
+    QTest::newRow("only the address") << ip << "beamer2"
+                                      << "50001" << QStringList{"WriteSetting(Remote IP=beamer2)"};
     QTest::newRow("only the port") << ip << ip << "50002" << QStringList{"WriteSetting(Remote Port=50002)"};
-    QTest::newRow("both, address first") << ip << "h" << "1" << QStringList{"WriteSetting(Remote IP=h)", "WriteSetting(Remote Port=1)"};
-    QTest::newRow("letter case only") << "Slides" << "slides" << "50001" << QStringList{"WriteSetting(Remote IP=slides)"};
-    QTest::newRow("a trailing blank") << ip << ip + ' ' << "50001" << QStringList{"WriteSetting(Remote IP=beamer )"};
-    QTest::newRow("emptied") << ip << "" << "50001" << QStringList{"WriteSetting(Remote IP=)"};
-    QTest::newRow("a port that is no number") << ip << ip << "5 0 x" << QStringList{"WriteSetting(Remote Port=5 0 x)"};
+    QTest::newRow("both, address first")
+        << ip << "h"
+        << "1" << QStringList{"WriteSetting(Remote IP=h)", "WriteSetting(Remote Port=1)"};
+    QTest::newRow("letter case only") << "Slides"
+                                      << "slides"
+                                      << "50001" << QStringList{"WriteSetting(Remote IP=slides)"};
+    QTest::newRow("a trailing blank")
+        << ip << ip + ' ' << "50001" << QStringList{"WriteSetting(Remote IP=beamer )"};
+    QTest::newRow("emptied") << ip << ""
+                             << "50001" << QStringList{"WriteSetting(Remote IP=)"};
+    QTest::newRow("a port that is no number")
+        << ip << ip << "5 0 x" << QStringList{"WriteSetting(Remote Port=5 0 x)"};
 }
 
 void tst_frmMainLifecycle::writesBackOnlyWhatDiffersFromTheLoadedText()
@@ -127,7 +136,8 @@ void tst_frmMainLifecycle::comparesWithWhatItLoadedNotWithTheStore()
     first->textBox("txtPort")->setText(QStringLiteral("6000"));
     first->window->close();
 
-    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", {}), QStringLiteral("from the second run"));
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", {}),
+             QStringLiteral("from the second run"));
     QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", {}), QStringLiteral("6000"));
 }
 

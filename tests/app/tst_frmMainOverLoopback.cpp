@@ -12,7 +12,7 @@ class tst_frmMainOverLoopback : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
 
@@ -28,7 +28,7 @@ private slots:
     void disabledButtonsSendNothing();
     void aRefusedPressShowsTheSocketsReasonUnderItsTitle();
 
-private:
+  private:
     void connectToPeer();
     QPushButton *cmdConnect() const { return rig->button(QStringLiteral("cmdConnect")); }
 
@@ -219,7 +219,8 @@ void tst_frmMainOverLoopback::aRefusedPressShowsTheSocketsReasonUnderItsTitle()
     QTRY_COMPARE(boxes->seen.size(), 1);
     QCOMPARE(boxes->seen.at(0).title, QStringLiteral("Forward"));
     QCOMPARE(boxes->seen.at(0).icon, QMessageBox::Warning);
-    QVERIFY2(boxes->seen.at(0).text.contains(QStringLiteral("still being made")), qPrintable(boxes->seen.at(0).text));
+    QVERIFY2(boxes->seen.at(0).text.contains(QStringLiteral("still being made")),
+             qPrintable(boxes->seen.at(0).text));
 
     QTRY_VERIFY(peer->hasConnection());
     QTest::qWait(20);

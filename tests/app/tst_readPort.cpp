@@ -8,7 +8,7 @@ class tst_readPort : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void reads_data();
     void reads();
     void overflows_data();

@@ -6,7 +6,7 @@ class tst_QtMessageDisplay : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void showsPromptIconAndTitleUntilDismissed_data();
     void showsPromptIconAndTitleUntilDismissed();
 };
@@ -17,11 +17,14 @@ void tst_QtMessageDisplay::showsPromptIconAndTitleUntilDismissed_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("shownIcon");
     QTest::addColumn<QString>("shownTitle");
-    QTest::newRow("critical") << int(MessageIcon::Critical) << "Connect" << int(QMessageBox::Critical) << "Connect";
-    QTest::newRow("exclamation") << int(MessageIcon::Exclamation) << "Forward" << int(QMessageBox::Warning) << "Forward";
-    QTest::newRow("information") << int(MessageIcon::Information) << "Communications" << int(QMessageBox::Information)
-                                 << "Communications";
-    QTest::newRow("no icon, no title") << int(MessageIcon::None) << "" << int(QMessageBox::NoIcon) << "Tolvane";
+    QTest::newRow("critical") << int(MessageIcon::Critical) << "Connect" << int(QMessageBox::Critical)
+                              << "Connect";
+    QTest::newRow("exclamation") << int(MessageIcon::Exclamation) << "Forward" << int(QMessageBox::Warning)
+                                 << "Forward";
+    QTest::newRow("information") << int(MessageIcon::Information) << "Communications"
+                                 << int(QMessageBox::Information) << "Communications";
+    QTest::newRow("no icon, no title")
+        << int(MessageIcon::None) << "" << int(QMessageBox::NoIcon) << "Tolvane";
 }
 
 void tst_QtMessageDisplay::showsPromptIconAndTitleUntilDismissed()

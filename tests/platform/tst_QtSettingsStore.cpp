@@ -10,7 +10,7 @@ class tst_QtSettingsStore : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void textsRoundTripExactly_data();
     void textsRoundTripExactly();
@@ -20,7 +20,7 @@ private slots:
     void unreadableOrGarbledFilesGiveTheDefaults();
     void aWriteThatCannotBeStoredRaises();
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> folder;
     QString iniFile;
 };
@@ -82,7 +82,8 @@ void tst_QtSettingsStore::unreadableOrGarbledFilesGiveTheDefaults_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("asFolder");
     QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[[[=\x01\n\x80Remote IP\n", 18) << false;
-    QTest::newRow("a list where a text belongs") << QByteArray("[Tolvane]\nSettings\\Remote%20IP=a, b\n") << false;
+    QTest::newRow("a list where a text belongs")
+        << QByteArray("[Tolvane]\nSettings\\Remote%20IP=a, b\n") << false;
     QTest::newRow("a folder where the file belongs") << QByteArray() << true;
 }
 
@@ -98,7 +99,8 @@ void tst_QtSettingsStore::unreadableOrGarbledFilesGiveTheDefaults()
         file.write(content);
     }
     QtSettingsStore store(iniFile);
-    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"), QStringLiteral("192.168.1.101"));
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"),
+             QStringLiteral("192.168.1.101"));
 }
 
 void tst_QtSettingsStore::aWriteThatCannotBeStoredRaises()

@@ -10,14 +10,14 @@ class tst_QtSysInfoBindings : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void findsOnlyNormalFiles_data();
     void findsOnlyNormalFiles();
     void startsAPathWithBlanksAsOneProgram();
     void refusesWhatCannotBeStarted_data();
     void refusesWhatCannotBeStarted();
 
-private:
+  private:
     QTemporaryDir folder;
 };
 
@@ -72,7 +72,8 @@ void tst_QtSysInfoBindings::refusesWhatCannotBeStarted()
 {
     QFETCH(QString, path);
     QtProgramStart programs;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, programs.start(path.toStdWString(), ProgramStart::NormalFocus));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             programs.start(path.toStdWString(), ProgramStart::NormalFocus));
 }
 
 TOLVANE_TEST_MAIN(tst_QtSysInfoBindings)

@@ -17,7 +17,7 @@ class tst_QtTcpClient : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void refusesWhatCannotBeAPeer_data();
@@ -32,7 +32,7 @@ private slots:
     void closingOrReconnectingOurselvesRaisesNothing();
     void connectsAgainAfterThePeerClosed();
 
-private:
+  private:
     void connectToPeer();
 
     std::unique_ptr<LoopbackPeer> peer;
@@ -114,7 +114,8 @@ void tst_QtTcpClient::sendsEachWordAtOnceWithoutDelay()
     int noDelay = 0;
     socklen_t size = sizeof noDelay;
     QCOMPARE(getsockopt(client->socketDescriptor(), IPPROTO_TCP, TCP_NODELAY,
-                        reinterpret_cast<char *>(&noDelay), &size), 0);
+                        reinterpret_cast<char *>(&noDelay), &size),
+             0);
     QVERIFY(noDelay != 0);
 
     client->SendData(QStringLiteral("command1"));
@@ -139,7 +140,8 @@ void tst_QtTcpClient::refusesToSendUntilConnected()
         client->SendData(QStringLiteral("command1"));
         QFAIL("sent while still connecting");
     } catch (const TolvaneError &error) {
-        QVERIFY2(error.description().contains(QStringLiteral("still being made")), qPrintable(error.description()));
+        QVERIFY2(error.description().contains(QStringLiteral("still being made")),
+                 qPrintable(error.description()));
     }
     QTRY_COMPARE(client->State(), SocketState::Connected);
     client->SendData(QStringLiteral("command2"));

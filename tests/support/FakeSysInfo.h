@@ -33,8 +33,8 @@ struct FakeRegistry final : Registry
         keys[key][name] = Value{type, data};
     }
 
-    std::int32_t RegOpenKeyExA(Key root, const std::string &subKey, std::uint32_t options, std::uint32_t access,
-                               Key &result) override
+    std::int32_t RegOpenKeyExA(Key root, const std::string &subKey, std::uint32_t options,
+                               std::uint32_t access, Key &result) override
     {
         log << QStringLiteral("open %1").arg(QString::fromStdString(subKey));
         lastAccess = access;
@@ -46,8 +46,8 @@ struct FakeRegistry final : Registry
         return Success;
     }
 
-    std::int32_t RegQueryValueExA(Key key, const std::string &valueName, std::uint32_t &type, unsigned char *data,
-                                  std::uint32_t &dataSize) override
+    std::int32_t RegQueryValueExA(Key key, const std::string &valueName, std::uint32_t &type,
+                                  unsigned char *data, std::uint32_t &dataSize) override
     {
         log << QStringLiteral("query %1").arg(QString::fromStdString(valueName));
         if (open.count(key) == 0)
@@ -75,7 +75,7 @@ struct FakeRegistry final : Registry
         return Success;
     }
 
-private:
+  private:
     std::map<Key, std::string> handles;
 };
 

@@ -9,8 +9,11 @@
 // "setRemotePort(50001)", and throws from the member named in failOn.
 class FakeTcpClient final : public TcpClient
 {
-public:
-    explicit FakeTcpClient(QStringList &log) : log(log) {}
+  public:
+    explicit FakeTcpClient(QStringList &log)
+        : log(log)
+    {
+    }
 
     void setRemoteHost(const QString &host) override;
     void setRemotePort(qint32 port) override;
@@ -32,7 +35,7 @@ public:
     void raiseDataArrival(qint64 bytes) { emit DataArrival(bytes); }
     void raiseError(int number, const QString &description) { emit Error(number, description); }
 
-private:
+  private:
     void record(const QString &call, const QString &member) const;
 
     QStringList &log;

@@ -34,7 +34,10 @@ struct RecordingMessages final : MessageDisplay
 // to write one key, for what a real store cannot be made to do on cue.
 struct LoggingSettingsStore final : SettingsStore
 {
-    explicit LoggingSettingsStore(QStringList &log) : log(log) {}
+    explicit LoggingSettingsStore(QStringList &log)
+        : log(log)
+    {
+    }
 
     QStringList &log;
     QMap<QString, QString> values;

@@ -6,7 +6,8 @@
 #include <sys/socket.h>
 #endif
 
-LoopbackPeer::LoopbackPeer(QObject *parent) : QObject(parent)
+LoopbackPeer::LoopbackPeer(QObject *parent)
+    : QObject(parent)
 {
     server.listen(QHostAddress::LocalHost, 0);
     connect(&server, &QTcpServer::newConnection, this, &LoopbackPeer::server_newConnection);

@@ -13,7 +13,7 @@ class LoopbackPeer : public QObject
 {
     Q_OBJECT
 
-public:
+  public:
     explicit LoopbackPeer(QObject *parent = nullptr);
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
@@ -35,7 +35,7 @@ public:
     // A port on 127.0.0.1 where nothing listens.
     static quint16 closedPort();
 
-private:
+  private:
     void server_newConnection();
 
     QTcpServer server;

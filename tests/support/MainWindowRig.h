@@ -24,8 +24,8 @@ struct MainWindowRig
     MainWindowRig(SettingsStore &settings, std::unique_ptr<TcpClient> socket,
                   MessageDisplay *realMessages = nullptr)
         : window(std::make_unique<frmMain>(
-              std::move(socket),
-              Platform{settings, realMessages ? *realMessages : messages, registry, files, programs}))
+            std::move(socket),
+            Platform{settings, realMessages ? *realMessages : messages, registry, files, programs}))
     {
     }
 

@@ -11,7 +11,7 @@
 // OK button, as a person reading them would.
 class ModalBoxCatcher
 {
-public:
+  public:
     struct Seen
     {
         QString text;
@@ -31,7 +31,7 @@ public:
     // Runs while a box is open, before it is dismissed.
     std::function<void()> whileOpen;
 
-private:
+  private:
     void catchOpenBox()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
