@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // The real per-user store, always inside a temporary folder.
 class tst_QtSettingsStore : public QObject
 {
@@ -19,6 +23,7 @@ class tst_QtSettingsStore : public QObject
     void unreadableOrGarbledFilesGiveTheDefaults_data();
     void unreadableOrGarbledFilesGiveTheDefaults();
     void aWriteThatCannotBeStoredRaises();
+    void aWriteReplacesTheFileWhole();
 
   private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -117,6 +122,30 @@ void tst_QtSettingsStore::aWriteThatCannotBeStoredRaises()
     } catch (const TolvaneError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("Remote IP")), qPrintable(error.description()));
     }
+}
+
+void tst_QtSettingsStore::aWriteReplacesTheFileWhole()
+{
+#ifdef Q_OS_UNIX
+    // Written beside and renamed over the old file, so that a crash half way
+    // leaves the old file or the new one, never a torn one.
+    QtSettingsStore store(iniFile);
+    store.WriteSetting("Tolvane", "Settings", "Remote IP", "first");
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(iniFile).constData(), &before), 0);
+    store.WriteSetting("Tolvane", "Settings", "Remote Port", "second");
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(iniFile).constData(), &after), 0);
+    QVERIFY(before.st_ino != after.st_ino);
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", {}), QStringLiteral("first"));
+#else
+    QSKIP("checked where files have inode numbers");
+#endif
 }
 
 TOLVANE_TEST_MAIN(tst_QtSettingsStore)
