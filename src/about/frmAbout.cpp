@@ -1,5 +1,6 @@
 #include "about/frmAbout.h"
 
+#include "app/designFont.h"
 #include "app/twips.h"
 #include "platform/FileTest.h"
 #include "platform/MessageDisplay.h"
@@ -30,15 +31,6 @@ const QString msinfoPathValue = QStringLiteral("PATH");
 const QString sharedToolsKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString sharedToolsValue = QStringLiteral("MSINFO");
 const QString msinfoProgram = QStringLiteral("\\MSINFO32.EXE");
-
-QFont designFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place)
 {

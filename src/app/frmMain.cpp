@@ -2,6 +2,7 @@
 
 #include "about/frmAbout.h"
 #include "app/commandTable.h"
+#include "app/designFont.h"
 #include "app/readPort.h"
 #include "app/twips.h"
 #include "platform/MessageDisplay.h"
@@ -43,13 +44,6 @@ constexpr std::array<Twips, 12> commandPlaces{{
     {4560, 6360, 2895, 615},
     {4560, 7440, 2895, 615},
 }};
-
-QFont commandFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"), 12, QFont::Bold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
 
 QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QLabel *label, Twips place)
 {
@@ -110,7 +104,7 @@ void frmMain::buildWindow()
     lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace);
     txtPort = makeTextBox(client, QStringLiteral("txtPort"), lblPort, txtPortPlace);
 
-    const QFont font = commandFont();
+    const QFont font = designFont(12, QFont::Bold);
     for (std::size_t i = 0; i < commandTable.size(); ++i) {
         const CommandRow &row = commandTable[i];
         auto *button = new QPushButton(QString::fromUtf8(row.caption), client);
