@@ -6,11 +6,9 @@
 #include "app/frmMain.h"
 #include "blockingPeer.h"
 #include "platform/MessageDisplay.h"
-#include "platform/NoRegistry.h"
-#include "platform/QtFileTest.h"
-#include "platform/QtProgramStart.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtTcpClient.h"
+#include "platform/makePlatform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,9 +98,7 @@ struct ConnectedWindow
     QTemporaryDir folder;
     QtSettingsStore settings{folder.filePath(QStringLiteral("settings.ini"))};
     CountingMessages messages;
-    NoRegistry registry;
-    QtFileTest files;
-    QtProgramStart programs;
+    const PlatformBindings bindings = makePlatform();
     CountingTcpClient *socket = nullptr;
     std::unique_ptr<frmMain> window;
     int connection = -1;
@@ -111,8 +107,7 @@ struct ConnectedWindow
     {
         auto counting = std::make_unique<CountingTcpClient>();
         socket = counting.get();
-        window = std::make_unique<frmMain>(std::move(counting),
-                                           Platform{settings, messages, registry, files, programs});
+        window = std::make_unique<frmMain>(std::move(counting), bindings.with(settings, messages));
         window->show();
         window->findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(QStringLiteral("127.0.0.1"));
         window->findChild<QLineEdit *>(QStringLiteral("txtPort"))->setText(QString::number(peer.port()));
@@ -276,9 +271,7 @@ int startupChild(bool bare, bool withText)
     QTemporaryDir folder;
     QtSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
     CountingMessages messages;
-    NoRegistry registry;
-    QtFileTest files;
-    QtProgramStart programs;
+    const PlatformBindings bindings = makePlatform();
 
     struct FirstPaint : QObject
     {
@@ -301,8 +294,8 @@ int startupChild(bool bare, bool withText)
         if (withText)
             window->setCentralWidget(new QLabel(QStringLiteral("Tolvane"), window.get()));
     } else {
-        window = std::make_unique<frmMain>(std::make_unique<QtTcpClient>(),
-                                           Platform{settings, messages, registry, files, programs});
+        window =
+            std::make_unique<frmMain>(std::make_unique<QtTcpClient>(), bindings.with(settings, messages));
     }
     window->show();
     while (!firstPaint.painted)

@@ -1,11 +1,12 @@
 #include "about/frmAbout.h"
 
-#include "app/designFont.h"
-#include "app/twips.h"
 #include "platform/FileTest.h"
 #include "platform/MessageDisplay.h"
 #include "platform/ProgramStart.h"
 #include "platform/TolvaneError.h"
+#include "ui/designFont.h"
+#include "ui/makeLabel.h"
+#include "ui/twips.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -32,14 +33,6 @@ const QString sharedToolsKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools
 const QString sharedToolsValue = QStringLiteral("MSINFO");
 const QString msinfoProgram = QStringLiteral("\\MSINFO32.EXE");
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(toPixels(place));
-    return label;
-}
-
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -54,14 +47,13 @@ std::string ansi(const QString &text)
 
 } // namespace
 
-frmAbout::frmAbout(MessageDisplay &messages, Registry &registry, FileTest &files, ProgramStart &programs,
-                   QWidget *parent)
+frmAbout::frmAbout(const Platform &platform, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
-    , messages(messages)
-    , registry(registry)
-    , files(files)
-    , programs(programs)
+    , messages(platform.messages)
+    , registry(platform.registry)
+    , files(platform.files)
+    , programs(platform.programs)
 {
     buildWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Platform.h"
 #include "platform/Registry.h"
 
 #include <QDialog>
@@ -18,8 +19,8 @@ class frmAbout : public QDialog
     Q_OBJECT
 
   public:
-    frmAbout(MessageDisplay &messages, Registry &registry, FileTest &files, ProgramStart &programs,
-             QWidget *parent = nullptr);
+    // Uses the platform's box, registry, file test and program start.
+    explicit frmAbout(const Platform &platform, QWidget *parent = nullptr);
 
     // Finds the system-information tool and starts it, or says that it
     // cannot; never throws.

@@ -2,13 +2,14 @@
 
 #include "about/frmAbout.h"
 #include "app/commandTable.h"
-#include "app/designFont.h"
 #include "app/readPort.h"
-#include "app/twips.h"
 #include "platform/MessageDisplay.h"
 #include "platform/TcpClient.h"
 #include "platform/TolvaneError.h"
 #include "settings/connectionSettings.h"
+#include "ui/designFont.h"
+#include "ui/makeLabel.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,18 +56,6 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QLabel *label
     return box;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    QRect geometry = toPixels(place);
-    // The design's width fits its caption in a smaller face than this
-    // system's dialog font: widen rather than cut the caption off.
-    geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    label->setGeometry(geometry);
-    return label;
-}
-
 } // namespace
 
 frmMain::frmMain(std::unique_ptr<TcpClient> socket, const Platform &platform, QWidget *parent)
@@ -99,9 +88,11 @@ void frmMain::buildWindow()
     cmdConnect->setGeometry(toPixels(cmdConnectPlace));
     connect(cmdConnect, &QPushButton::clicked, this, &frmMain::cmdConnect_Click);
 
-    lblIP = makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace);
+    lblIP = makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace,
+                      LabelWidth::FitCaption);
     txtIP = makeTextBox(client, QStringLiteral("txtIP"), lblIP, txtIPPlace);
-    lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace);
+    lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace,
+                        LabelWidth::FitCaption);
     txtPort = makeTextBox(client, QStringLiteral("txtPort"), lblPort, txtPortPlace);
 
     const QFont font = designFont(12, QFont::Bold);
@@ -194,7 +185,7 @@ void frmMain::mnuFileExit_Click()
 void frmMain::mnuHelpAbout_Click()
 {
     if (!about)
-        about = new frmAbout(platform.messages, platform.registry, platform.files, platform.programs, this);
+        about = new frmAbout(platform, this);
     about->exec();
 }
 

@@ -1,11 +1,9 @@
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
-#include "platform/NoRegistry.h"
-#include "platform/QtFileTest.h"
 #include "platform/QtMessageDisplay.h"
-#include "platform/QtProgramStart.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtTcpClient.h"
+#include "platform/makePlatform.h"
 
 #include <QApplication>
 
@@ -16,12 +14,9 @@ int main(int argc, char *argv[])
 
     QtSettingsStore settings;
     QtMessageDisplay messages;
-    NoRegistry registry;
-    QtFileTest files;
-    QtProgramStart programs;
-    const Platform platform{settings, messages, registry, files, programs};
+    const PlatformBindings bindings = makePlatform();
 
-    auto *window = new frmMain(std::make_unique<QtTcpClient>(), platform);
+    auto *window = new frmMain(std::make_unique<QtTcpClient>(), bindings.with(settings, messages));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return app.exec();

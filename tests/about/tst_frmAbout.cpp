@@ -112,7 +112,7 @@ void tst_frmAbout::placesEveryControl()
 {
     QFETCH(QString, control);
     QFETCH(QRect, twips);
-    frmAbout about(rig->messages, rig->registry, rig->files, rig->programs);
+    frmAbout about(rig->platform);
     const auto *widget = about.findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(),
@@ -121,7 +121,7 @@ void tst_frmAbout::placesEveryControl()
 
 void tst_frmAbout::looksAsDesigned()
 {
-    frmAbout about(rig->messages, rig->registry, rig->files, rig->programs);
+    frmAbout about(rig->platform);
     const auto *title = about.findChild<QLabel *>("lblTitle");
     QCOMPARE(title->font().pointSize(), 18);
     QCOMPARE(title->font().weight(), QFont::Bold);

@@ -23,6 +23,8 @@ class tst_frmAboutSysInfo : public QObject
     void pressingAgainStartsAgain();
 
   private:
+    QStringList settingsLog;
+    LoggingSettingsStore settings{settingsLog};
     RecordingMessages messages;
     std::unique_ptr<FakeRegistry> registry;
     std::unique_ptr<FakeFiles> files;
@@ -46,7 +48,7 @@ void tst_frmAboutSysInfo::init()
     registry = std::make_unique<FakeRegistry>();
     files = std::make_unique<FakeFiles>();
     programs = std::make_unique<FakePrograms>();
-    about = std::make_unique<frmAbout>(messages, *registry, *files, *programs);
+    about = std::make_unique<frmAbout>(Platform{settings, messages, *registry, *files, *programs});
 }
 
 void tst_frmAboutSysInfo::cleanup()
@@ -136,7 +138,7 @@ void tst_frmAboutSysInfo::startSysInfo()
 void tst_frmAboutSysInfo::withoutARegistryTheMessageShowsAtOnce()
 {
     NoRegistry none;
-    frmAbout linuxAbout(messages, none, *files, *programs);
+    frmAbout linuxAbout(Platform{settings, messages, none, *files, *programs});
     linuxAbout.StartSysInfo();
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.at(0).prompt, unavailable);

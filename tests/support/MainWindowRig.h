@@ -3,9 +3,8 @@
 #include "Fakes.h"
 #include "app/frmMain.h"
 #include "platform/NoRegistry.h"
-#include "platform/QtFileTest.h"
-#include "platform/QtProgramStart.h"
 #include "platform/TcpClient.h"
+#include "platform/makePlatform.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,17 +15,22 @@
 struct MainWindowRig
 {
     RecordingMessages messages;
-    NoRegistry registry;
-    QtFileTest files;
-    QtProgramStart programs;
+    PlatformBindings bindings = withoutRegistry(makePlatform());
+    Platform platform;
     std::unique_ptr<frmMain> window;
 
     MainWindowRig(SettingsStore &settings, std::unique_ptr<TcpClient> socket,
                   MessageDisplay *realMessages = nullptr)
-        : window(std::make_unique<frmMain>(
-            std::move(socket),
-            Platform{settings, realMessages ? *realMessages : messages, registry, files, programs}))
+        : platform(bindings.with(settings, realMessages ? *realMessages : messages))
+        , window(std::make_unique<frmMain>(std::move(socket), platform))
     {
+    }
+
+    // On Windows the machine's own system-information tool would start.
+    static PlatformBindings withoutRegistry(PlatformBindings bindings)
+    {
+        bindings.registry = std::make_unique<NoRegistry>();
+        return bindings;
     }
 
     QPushButton *button(const QString &name) const { return window->findChild<QPushButton *>(name); }
