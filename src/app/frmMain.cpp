@@ -7,6 +7,7 @@
 #include "platform/TcpClient.h"
 #include "platform/TolvaneError.h"
 #include "settings/connectionSettings.h"
+#include "ui/CommandButton.h"
 #include "ui/designFont.h"
 #include "ui/makeLabel.h"
 #include "ui/twips.h"
@@ -98,12 +99,13 @@ void frmMain::buildWindow()
     const QFont font = designFont(12, QFont::Bold);
     for (std::size_t i = 0; i < commandTable.size(); ++i) {
         const CommandRow &row = commandTable[i];
-        auto *button = new QPushButton(QString::fromUtf8(row.caption), client);
+        auto *button = new CommandButton(QString::fromUtf8(row.caption), client);
         button->setObjectName(QString::fromUtf8(row.control));
         button->setGeometry(toPixels(commandPlaces[i]));
         button->setFont(font);
         button->setEnabled(false);
-        connect(button, &QPushButton::clicked, this, [this, &row] { Command_Click(row); });
+        // The word leaves at the press itself, before the button repaints.
+        connect(button, &CommandButton::Click, this, [this, &row] { Command_Click(row); });
         Command[i] = button;
     }
 

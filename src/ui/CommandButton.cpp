@@ -1,0 +1,80 @@
+#include "ui/CommandButton.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShortcutEvent>
+#include <QTimerEvent>
+
+namespace {
+// As long as QPushButton's own access-key animation.
+constexpr int pushedMs = 100;
+} // namespace
+
+CommandButton::CommandButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    // Presses that reach the button some other way (click(), assistive
+    // tools) still raise Click, once.
+    connect(this, &QAbstractButton::clicked, this, &CommandButton::toolkit_clicked);
+}
+
+bool CommandButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && accessKeyPressed(static_cast<const QShortcutEvent *>(event)))
+        return true;
+    return QPushButton::event(event);
+}
+
+bool CommandButton::accessKeyPressed(const QShortcutEvent *shortcut)
+{
+    // A key shared with another control only moves the focus: the toolkit's.
+    if (shortcut->isAmbiguous() || shortcut->key() != this->shortcut())
+        return false;
+    // One press per push, as the toolkit's own animation counts them.
+    if (isEnabled() && !showPushed.isActive()) {
+        // Only schedules the repaint, so the word leaves first.
+        setDown(true);
+        showPushed.start(pushedMs, this);
+        emit Click();
+    }
+    return true;
+}
+
+void CommandButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The test QPushButton makes before it clicks: a left button pressed in
+    // the button and released inside it.
+    const bool clicks = event->button() == Qt::LeftButton && isDown() && isEnabled()
+                        && hitButton(event->position().toPoint());
+    if (clicks)
+        emit Click();
+    clickRaised = clicks;
+    QPushButton::mouseReleaseEvent(event);
+    clickRaised = false;
+}
+
+void CommandButton::keyReleaseEvent(QKeyEvent *event)
+{
+    const bool clicks = event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown() && isEnabled();
+    if (clicks)
+        emit Click();
+    clickRaised = clicks;
+    QPushButton::keyReleaseEvent(event);
+    clickRaised = false;
+}
+
+void CommandButton::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != showPushed.timerId()) {
+        QPushButton::timerEvent(event);
+        return;
+    }
+    showPushed.stop();
+    setDown(false);
+}
+
+void CommandButton::toolkit_clicked()
+{
+    if (!clickRaised && isEnabled())
+        emit Click();
+}

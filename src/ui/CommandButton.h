@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QPushButton>
+
+class QShortcutEvent;
+
+// A push button whose Click is raised at the moment of the press, before the
+// button repaints: a mouse release inside it, Space released on it, or its
+// access key. QPushButton itself repaints the released button synchronously
+// before it emits clicked(), and its access key animates for 100 ms first;
+// a remote control should not make the slideshow wait for either.
+// Click is raised once per press and never while the button is disabled.
+class CommandButton : public QPushButton
+{
+    Q_OBJECT
+
+  public:
+    explicit CommandButton(const QString &caption, QWidget *parent = nullptr);
+
+  signals:
+    void Click();
+
+  protected:
+    bool event(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+  private:
+    void toolkit_clicked();
+    bool accessKeyPressed(const QShortcutEvent *shortcut);
+
+    // Set while QPushButton finishes a press whose Click we raised already,
+    // so that its clicked() is not a second one.
+    bool clickRaised = false;
+    // How long an access key leaves the button looking pushed in.
+    QBasicTimer showPushed;
+};

@@ -1,0 +1,214 @@
+#include "support/testMain.h"
+#include "ui/CommandButton.h"
+
+#include <QLineEdit>
+
+// The button's Click, driven by mouse and keyboard the way a person drives
+// it, on a real window: once per press, at the press, never while disabled.
+class tst_CommandButton : public QObject
+{
+    Q_OBJECT
+
+  public:
+    enum class Gesture {
+        LeftClick,
+        ReleaseOutside,
+        RightClick,
+        PressOutsideReleaseInside,
+        LeaveAndComeBack,
+        Space,
+        AccessKey,
+        OtherAccessKey,
+        ClickSlot,
+    };
+    Q_ENUM(Gesture)
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void raisesClickOncePerPress_data();
+    void raisesClickOncePerPress();
+    void clickComesBeforeTheRepaint_data();
+    void clickComesBeforeTheRepaint();
+    void accessKeyShowsThePushWithoutTakingTheFocus();
+    void aRefusedPressMayOpenABoxInsideClick();
+
+  private:
+    void perform(Gesture gesture);
+
+    std::unique_ptr<QWidget> window;
+    CommandButton *button = nullptr;
+    QLineEdit *box = nullptr;
+    QStringList log;
+};
+
+void tst_CommandButton::init()
+{
+    log.clear();
+    window = std::make_unique<QWidget>();
+    window->resize(300, 200);
+    box = new QLineEdit(window.get());
+    box->setGeometry(10, 10, 120, 30);
+    button = new CommandButton(QStringLiteral("&Forward"), window.get());
+    button->setGeometry(10, 60, 190, 40);
+    auto *other = new QPushButton(QStringLiteral("&Back"), window.get());
+    other->setGeometry(10, 120, 190, 40);
+    connect(button, &CommandButton::Click, this, [this] { log << QStringLiteral("Click"); });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    box->setFocus();
+}
+
+void tst_CommandButton::cleanup()
+{
+    window.reset();
+}
+
+void tst_CommandButton::perform(Gesture gesture)
+{
+    const QPoint inside = button->rect().center();
+    const QPoint outside(button->width() + 20, button->height() / 2);
+    switch (gesture) {
+    case Gesture::LeftClick:
+        QTest::mouseClick(button, Qt::LeftButton, {}, inside);
+        break;
+    case Gesture::ReleaseOutside:
+        QTest::mousePress(button, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, outside);
+        break;
+    case Gesture::RightClick:
+        QTest::mouseClick(button, Qt::RightButton, {}, inside);
+        break;
+    case Gesture::PressOutsideReleaseInside:
+        // The window under the button takes the press, and with it the release.
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, button->geometry().bottomRight() + QPoint(5, 5));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, button->geometry().center());
+        break;
+    case Gesture::LeaveAndComeBack:
+        QTest::mousePress(button, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(button, outside);
+        QTest::mouseMove(button, inside);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
+        break;
+    case Gesture::Space:
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        break;
+    case Gesture::AccessKey:
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        break;
+    case Gesture::OtherAccessKey:
+        QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
+        break;
+    case Gesture::ClickSlot:
+        button->click();
+        break;
+    }
+}
+
+void tst_CommandButton::raisesClickOncePerPress_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("left click") << Gesture::LeftClick << true << 1;
+    QTest::newRow("released outside") << Gesture::ReleaseOutside << true << 0;
+    QTest::newRow("right button") << Gesture::RightClick << true << 0;
+    QTest::newRow("pressed outside, released inside") << Gesture::PressOutsideReleaseInside << true << 0;
+    QTest::newRow("dragged out and back in") << Gesture::LeaveAndComeBack << true << 1;
+    QTest::newRow("space on the focused button") << Gesture::Space << true << 1;
+    QTest::newRow("access key") << Gesture::AccessKey << true << 1;
+    QTest::newRow("another button's access key") << Gesture::OtherAccessKey << true << 0;
+    QTest::newRow("click() from code") << Gesture::ClickSlot << true << 1;
+    QTest::newRow("disabled, left click") << Gesture::LeftClick << false << 0;
+    QTest::newRow("disabled, access key") << Gesture::AccessKey << false << 0;
+    QTest::newRow("disabled, click() from code") << Gesture::ClickSlot << false << 0;
+}
+
+void tst_CommandButton::raisesClickOncePerPress()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(bool, enabled);
+    QFETCH(int, clicks);
+    button->setEnabled(enabled);
+    perform(gesture);
+    // At once: nothing waits for the event loop or a timer.
+    QCOMPARE(log.size(), clicks);
+    // And nothing follows later, when the toolkit finishes the press.
+    QTest::qWait(250);
+    QCOMPARE(log.size(), clicks);
+}
+
+void tst_CommandButton::clickComesBeforeTheRepaint_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::newRow("mouse release") << Gesture::LeftClick;
+    QTest::newRow("space released") << Gesture::Space;
+    QTest::newRow("access key") << Gesture::AccessKey;
+}
+
+void tst_CommandButton::clickComesBeforeTheRepaint()
+{
+    QFETCH(Gesture, gesture);
+    struct PaintLog : QObject
+    {
+        QStringList &log;
+        explicit PaintLog(QStringList &log)
+            : log(log)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                log << QStringLiteral("Paint");
+            return false;
+        }
+    } paints(log);
+    // The press itself may paint the pushed-in button: that is before the click.
+    if (gesture == Gesture::LeftClick) {
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    } else if (gesture == Gesture::Space) {
+        button->setFocus();
+        QTest::keyPress(button, Qt::Key_Space);
+    }
+    QCoreApplication::processEvents();
+    button->installEventFilter(&paints);
+    if (gesture == Gesture::LeftClick)
+        QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    else if (gesture == Gesture::Space)
+        QTest::keyRelease(button, Qt::Key_Space);
+    else
+        perform(gesture);
+    QTRY_VERIFY(log.contains(QStringLiteral("Paint")));
+    QCOMPARE(log.first(), QStringLiteral("Click"));
+    QCOMPARE(log.count(QStringLiteral("Click")), 1);
+}
+
+void tst_CommandButton::accessKeyShowsThePushWithoutTakingTheFocus()
+{
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(log, QStringList{QStringLiteral("Click")});
+    QVERIFY(button->isDown());
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTRY_VERIFY(!button->isDown());
+    QCOMPARE(QApplication::focusWidget(), box);
+    // The next press after the push is a press of its own.
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(log.size(), 2);
+}
+
+void tst_CommandButton::aRefusedPressMayOpenABoxInsideClick()
+{
+    // A handler that runs an event loop of its own, as a modal box does,
+    // while the release is being handled: the press still counts once.
+    connect(button, &CommandButton::Click, this, [] { QTest::qWait(150); });
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    QTest::qWait(250);
+    QCOMPARE(log.size(), 2);
+    QVERIFY(!button->isDown());
+}
+
+TOLVANE_TEST_MAIN(tst_CommandButton)
+#include "tst_CommandButton.moc"
