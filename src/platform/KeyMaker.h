@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+// The keys that a button can be bound to, named the same on every system.
+// Letters, digits and a few signs are their upper-case ASCII code.
+enum class Key : std::uint16_t {
+    Space = ' ',
+    Comma = ',',
+    Period = '.',
+    // '0' to '9' and 'A' to 'Z' in between
+    Escape = 0x100,
+    Return,
+    Tab,
+    Backspace,
+    Insert,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Left,
+    Up,
+    Right,
+    Down,
+    MediaPlay,
+    MediaPause,
+    MediaPlayPause,
+    MediaStop,
+    MediaNext,
+    MediaPrevious,
+    VolumeUp,
+    VolumeDown,
+    VolumeMute,
+    F1 = 0x200, // F1 to F24 follow on
+    F24 = F1 + 23,
+};
+
+namespace KeyModifier {
+constexpr unsigned Shift = 1;
+constexpr unsigned Control = 2;
+constexpr unsigned Alt = 4;
+constexpr unsigned Meta = 8;
+} // namespace KeyModifier
+
+struct KeyStroke
+{
+    Key key;
+    unsigned modifiers = 0; // KeyModifier bits
+};
+
+enum class WindowAction { Minimize, Maximize, Normal };
+
+// Makes key presses and window changes on the desktop in front of the user,
+// as if they came from the keyboard. Plain C++: the Win32 binding is Qt-free.
+class KeyMaker
+{
+  public:
+    virtual ~KeyMaker() = default;
+
+    // Presses and releases the key, with its modifiers held down around it.
+    // Throws std::runtime_error when the key cannot be made.
+    virtual void press(const KeyStroke &stroke) = 0;
+    // Minimizes, maximizes or restores the window in front. Normal after
+    // Minimize brings back the window that was minimized. Throws
+    // std::runtime_error when there is no such window.
+    virtual void changeWindow(WindowAction action) = 0;
+};

@@ -1,0 +1,277 @@
+#include "platform/X11KeyMaker.h"
+
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Xlib's default handler ends the program on any protocol error, such as a
+// window that closed between our look-up and our request. We look instead.
+int lastError = 0;
+int recordError(Display *, XErrorEvent *event)
+{
+    lastError = event->error_code;
+    return 0;
+}
+
+unsigned long keysymFor(Key key)
+{
+    const auto code = static_cast<unsigned>(key);
+    if (code >= static_cast<unsigned>(Key::F1) && code <= static_cast<unsigned>(Key::F24))
+        return XK_F1 + (code - static_cast<unsigned>(Key::F1));
+    if (code >= 'A' && code <= 'Z')
+        return XK_a + (code - 'A');
+    if (code >= '0' && code <= '9')
+        return XK_0 + (code - '0');
+    switch (key) {
+    case Key::Space:
+        return XK_space;
+    case Key::Comma:
+        return XK_comma;
+    case Key::Period:
+        return XK_period;
+    case Key::Escape:
+        return XK_Escape;
+    case Key::Return:
+        return XK_Return;
+    case Key::Tab:
+        return XK_Tab;
+    case Key::Backspace:
+        return XK_BackSpace;
+    case Key::Insert:
+        return XK_Insert;
+    case Key::Delete:
+        return XK_Delete;
+    case Key::Home:
+        return XK_Home;
+    case Key::End:
+        return XK_End;
+    case Key::PageUp:
+        return XK_Prior;
+    case Key::PageDown:
+        return XK_Next;
+    case Key::Left:
+        return XK_Left;
+    case Key::Up:
+        return XK_Up;
+    case Key::Right:
+        return XK_Right;
+    case Key::Down:
+        return XK_Down;
+    case Key::MediaPlay:
+        return XF86XK_AudioPlay;
+    case Key::MediaPause:
+        return XF86XK_AudioPause;
+    // X has no separate toggle: the play key is the toggle there.
+    case Key::MediaPlayPause:
+        return XF86XK_AudioPlay;
+    case Key::MediaStop:
+        return XF86XK_AudioStop;
+    case Key::MediaNext:
+        return XF86XK_AudioNext;
+    case Key::MediaPrevious:
+        return XF86XK_AudioPrev;
+    case Key::VolumeUp:
+        return XF86XK_AudioRaiseVolume;
+    case Key::VolumeDown:
+        return XF86XK_AudioLowerVolume;
+    case Key::VolumeMute:
+        return XF86XK_AudioMute;
+    default:
+        return NoSymbol;
+    }
+}
+
+} // namespace
+
+X11KeyMaker::X11KeyMaker()
+{
+    display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char *name = XDisplayName(nullptr);
+        throw std::runtime_error(std::string("cannot open the X display \"") + (name ? name : "") + "\"");
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(display);
+        throw std::runtime_error("the X display has no XTEST extension, which is needed to make keys");
+    }
+    XSetErrorHandler(recordError);
+    root = DefaultRootWindow(display);
+}
+
+X11KeyMaker::~X11KeyMaker()
+{
+    XCloseDisplay(display);
+}
+
+unsigned X11KeyMaker::keycodeFor(unsigned long keysym, bool &needsShift) const
+{
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    needsShift = code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) != keysym
+                 && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
+    return code;
+}
+
+void X11KeyMaker::pressCode(unsigned code, bool down)
+{
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+}
+
+void X11KeyMaker::press(const KeyStroke &stroke)
+{
+    const unsigned long keysym = keysymFor(stroke.key);
+    bool needsShift = false;
+    const unsigned code = keysym == NoSymbol ? 0 : keycodeFor(keysym, needsShift);
+    if (code == 0) {
+        const char *name = keysym == NoSymbol ? nullptr : XKeysymToString(keysym);
+        throw std::runtime_error(std::string("the keyboard map has no key for ")
+                                 + (name ? name : "this key"));
+    }
+    const unsigned modifiers = stroke.modifiers | (needsShift ? KeyModifier::Shift : 0u);
+    const struct
+    {
+        unsigned bit;
+        unsigned long keysym;
+    } held[] = {{KeyModifier::Control, XK_Control_L},
+                {KeyModifier::Alt, XK_Alt_L},
+                {KeyModifier::Shift, XK_Shift_L},
+                {KeyModifier::Meta, XK_Super_L}};
+    unsigned heldCodes[4] = {};
+    int count = 0;
+    for (const auto &modifier : held) {
+        if (!(modifiers & modifier.bit))
+            continue;
+        bool unused = false;
+        const unsigned modifierCode = keycodeFor(modifier.keysym, unused);
+        if (modifierCode == 0)
+            throw std::runtime_error(std::string("the keyboard map has no ")
+                                     + XKeysymToString(modifier.keysym) + " key");
+        heldCodes[count++] = modifierCode;
+    }
+    for (int i = 0; i < count; ++i)
+        pressCode(heldCodes[i], true);
+    pressCode(code, true);
+    pressCode(code, false);
+    for (int i = count - 1; i >= 0; --i)
+        pressCode(heldCodes[i], false);
+    XFlush(display);
+}
+
+unsigned long X11KeyMaker::atom(const char *name) const
+{
+    return XInternAtom(display, name, False);
+}
+
+XID X11KeyMaker::activeWindow() const
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, root, atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW, &type, &format,
+                           &items, &after, &data)
+            == Success
+        && data) {
+        if (type == XA_WINDOW && format == 32 && items == 1)
+            active = *reinterpret_cast<Window *>(data);
+        XFree(data);
+    }
+    if (active != None)
+        return active;
+
+    // No EWMH window manager: take the focus, and the top-level window that
+    // holds it.
+    int revert = 0;
+    XGetInputFocus(display, &active, &revert);
+    if (active == None || active == PointerRoot)
+        return None;
+    for (;;) {
+        Window rootReturn = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, active, &rootReturn, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == rootReturn || parent == None)
+            return active;
+        active = parent;
+    }
+}
+
+bool X11KeyMaker::isIconic(XID window) const
+{
+    const Atom wmState = atom("WM_STATE");
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    lastError = 0;
+    bool iconic = false;
+    if (XGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type, &format, &items, &after,
+                           &data)
+            == Success
+        && data) {
+        iconic = format == 32 && items == 1 && *reinterpret_cast<long *>(data) == IconicState;
+        XFree(data);
+    }
+    return iconic && lastError == 0;
+}
+
+void X11KeyMaker::sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(messageType);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void X11KeyMaker::changeWindow(WindowAction action)
+{
+    // The source 2 says that the user asked, through a pager or the like,
+    // which window managers honour more readily than an application's wish.
+    constexpr long remove = 0, add = 1, fromUser = 2;
+    lastError = 0;
+    if (action == WindowAction::Normal && minimized != 0 && isIconic(minimized)) {
+        sendToRoot(minimized, "_NET_ACTIVE_WINDOW", fromUser, CurrentTime, 0, 0);
+        XMapRaised(display, minimized);
+        minimized = 0;
+        XSync(display, False);
+        return;
+    }
+    const Window window = activeWindow();
+    if (window == None)
+        throw std::runtime_error("no window is active");
+    switch (action) {
+    case WindowAction::Minimize:
+        XIconifyWindow(display, window, DefaultScreen(display));
+        minimized = window;
+        break;
+    case WindowAction::Maximize:
+        sendToRoot(window, "_NET_WM_STATE", add, static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                   static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), fromUser);
+        break;
+    case WindowAction::Normal:
+        sendToRoot(window, "_NET_WM_STATE", remove, static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                   static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), fromUser);
+        break;
+    }
+    XSync(display, False);
+    if (lastError != 0)
+        throw std::runtime_error("the active window went away before it could be changed");
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/KeyMaker.h"
+
+// Xlib's types, without its macros leaking into every file that includes us.
+typedef struct _XDisplay Display;
+typedef unsigned long XID;
+
+// KeyMaker on X11: keys through the XTEST extension, window changes as the
+// requests that window managers understand (ICCCM and EWMH). Opens its own
+// connection to $DISPLAY.
+class X11KeyMaker final : public KeyMaker
+{
+  public:
+    // Throws std::runtime_error when the display cannot be opened or has no
+    // XTEST extension.
+    X11KeyMaker();
+    ~X11KeyMaker() override;
+    X11KeyMaker(const X11KeyMaker &) = delete;
+    X11KeyMaker &operator=(const X11KeyMaker &) = delete;
+
+    void press(const KeyStroke &stroke) override;
+    void changeWindow(WindowAction action) override;
+
+  private:
+    unsigned keycodeFor(unsigned long keysym, bool &needsShift) const;
+    void pressCode(unsigned code, bool down);
+    XID activeWindow() const;
+    bool isIconic(XID window) const;
+    void sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3);
+    unsigned long atom(const char *name) const;
+
+    Display *display = nullptr;
+    XID root = 0;
+    // The window that Minimize took away, for Normal to bring back.
+    XID minimized = 0;
+};

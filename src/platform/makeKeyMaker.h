@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/KeyMaker.h"
+
+#include <memory>
+
+// The key maker for this system and session: XTEST on X11, SendInput on
+// Windows. Throws std::runtime_error naming what is missing, for example a
+// Wayland session without X11.
+std::unique_ptr<KeyMaker> makeKeyMaker();

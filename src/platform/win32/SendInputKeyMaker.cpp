@@ -1,0 +1,166 @@
+#include "platform/win32/SendInputKeyMaker.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+WORD virtualKeyFor(Key key)
+{
+    const auto code = static_cast<unsigned>(key);
+    if (code >= static_cast<unsigned>(Key::F1) && code <= static_cast<unsigned>(Key::F24))
+        return static_cast<WORD>(VK_F1 + (code - static_cast<unsigned>(Key::F1)));
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        return static_cast<WORD>(code);
+    switch (key) {
+    case Key::Space:
+        return VK_SPACE;
+    case Key::Comma:
+        return VK_OEM_COMMA;
+    case Key::Period:
+        return VK_OEM_PERIOD;
+    case Key::Escape:
+        return VK_ESCAPE;
+    case Key::Return:
+        return VK_RETURN;
+    case Key::Tab:
+        return VK_TAB;
+    case Key::Backspace:
+        return VK_BACK;
+    case Key::Insert:
+        return VK_INSERT;
+    case Key::Delete:
+        return VK_DELETE;
+    case Key::Home:
+        return VK_HOME;
+    case Key::End:
+        return VK_END;
+    case Key::PageUp:
+        return VK_PRIOR;
+    case Key::PageDown:
+        return VK_NEXT;
+    case Key::Left:
+        return VK_LEFT;
+    case Key::Up:
+        return VK_UP;
+    case Key::Right:
+        return VK_RIGHT;
+    case Key::Down:
+        return VK_DOWN;
+    // Windows has only the toggle: play and pause are the same key there.
+    case Key::MediaPlay:
+    case Key::MediaPause:
+    case Key::MediaPlayPause:
+        return VK_MEDIA_PLAY_PAUSE;
+    case Key::MediaStop:
+        return VK_MEDIA_STOP;
+    case Key::MediaNext:
+        return VK_MEDIA_NEXT_TRACK;
+    case Key::MediaPrevious:
+        return VK_MEDIA_PREV_TRACK;
+    case Key::VolumeUp:
+        return VK_VOLUME_UP;
+    case Key::VolumeDown:
+        return VK_VOLUME_DOWN;
+    case Key::VolumeMute:
+        return VK_VOLUME_MUTE;
+    default:
+        return 0;
+    }
+}
+
+bool isExtended(WORD vk)
+{
+    switch (vk) {
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_LWIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+INPUT keyInput(WORD vk, bool down)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+}
+
+} // namespace
+
+void SendInputKeyMaker::press(const KeyStroke &stroke)
+{
+    const WORD vk = virtualKeyFor(stroke.key);
+    if (vk == 0)
+        throw std::runtime_error("this key cannot be made on Windows");
+    const struct
+    {
+        unsigned bit;
+        WORD vk;
+    } held[] = {{KeyModifier::Control, VK_CONTROL},
+                {KeyModifier::Alt, VK_MENU},
+                {KeyModifier::Shift, VK_SHIFT},
+                {KeyModifier::Meta, VK_LWIN}};
+    std::vector<INPUT> inputs;
+    for (const auto &modifier : held)
+        if (stroke.modifiers & modifier.bit)
+            inputs.push_back(keyInput(modifier.vk, true));
+    inputs.push_back(keyInput(vk, true));
+    inputs.push_back(keyInput(vk, false));
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+        if (stroke.modifiers & it->bit)
+            inputs.push_back(keyInput(it->vk, false));
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size())
+        throw std::runtime_error("Windows refused the key (SendInput failed, error "
+                                 + std::to_string(GetLastError()) + ")");
+}
+
+void SendInputKeyMaker::changeWindow(WindowAction action)
+{
+    HWND window = nullptr;
+    if (action == WindowAction::Normal && minimized && IsWindow(static_cast<HWND>(minimized))
+        && IsIconic(static_cast<HWND>(minimized)))
+        window = static_cast<HWND>(minimized);
+    else
+        window = GetForegroundWindow();
+    if (!window)
+        throw std::runtime_error("no window is active");
+    switch (action) {
+    case WindowAction::Minimize:
+        ShowWindow(window, SW_MINIMIZE);
+        minimized = window;
+        break;
+    case WindowAction::Maximize:
+        ShowWindow(window, SW_MAXIMIZE);
+        break;
+    case WindowAction::Normal:
+        ShowWindow(window, SW_RESTORE);
+        if (window == minimized) {
+            SetForegroundWindow(window);
+            minimized = nullptr;
+        }
+        break;
+    }
+}

@@ -1,0 +1,183 @@
+#include "receiver/buttonActions.h"
+
+#include "platform/TolvaneError.h"
+#include "receiver/keyNames.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+const QString section = QStringLiteral("Buttons");
+
+struct NamedWindowAction
+{
+    const char *name;
+    WindowAction action;
+};
+
+constexpr std::array windowActions{
+    NamedWindowAction{"Minimize window", WindowAction::Minimize},
+    NamedWindowAction{"Maximize window", WindowAction::Maximize},
+    NamedWindowAction{"Normal window", WindowAction::Normal},
+};
+
+// Keyed by the button's name in the remote's table, never by its word: the
+// word of Music On is command8.
+struct DefaultAction
+{
+    const char *button;
+    const char *action;
+};
+
+constexpr std::array defaults{
+    DefaultAction{"Forward", "PgDown"},
+    DefaultAction{"Back", "PgUp"},
+    DefaultAction{"Start", "F5"},
+    DefaultAction{"Stop", "Esc"},
+    DefaultAction{"Music On", "Media Play"},
+    DefaultAction{"Music Off", "Media Pause"},
+    DefaultAction{"Minimize", "Minimize window"},
+    DefaultAction{"Maximize", "Maximize window"},
+    DefaultAction{"Normal", "Normal window"},
+};
+
+std::optional<std::size_t> rowOfButton(const QString &name)
+{
+    for (std::size_t row = 0; row < commandTable.size(); ++row)
+        if (name.compare(QLatin1String(commandTable[row].failureTitle), Qt::CaseInsensitive) == 0)
+            return row;
+    return std::nullopt;
+}
+
+QString buttonList()
+{
+    QStringList names;
+    for (const CommandRow &row : commandTable)
+        names << QLatin1String(row.failureTitle);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+bool ButtonAction::operator==(const ButtonAction &other) const
+{
+    if (kind != other.kind)
+        return false;
+    switch (kind) {
+    case Kind::None:
+        return true;
+    case Kind::Key:
+        return stroke.key == other.stroke.key && stroke.modifiers == other.stroke.modifiers;
+    case Kind::Window:
+        return window == other.window;
+    }
+    return false;
+}
+
+std::optional<ButtonAction> parseButtonAction(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    ButtonAction action;
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
+        return action;
+    for (const NamedWindowAction &named : windowActions) {
+        if (trimmed.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0) {
+            action.kind = ButtonAction::Kind::Window;
+            action.window = named.action;
+            return action;
+        }
+    }
+    const std::optional<KeyStroke> stroke = parseKeyStroke(trimmed);
+    if (!stroke)
+        return std::nullopt;
+    action.kind = ButtonAction::Kind::Key;
+    action.stroke = *stroke;
+    return action;
+}
+
+QString buttonActionText(const ButtonAction &action)
+{
+    switch (action.kind) {
+    case ButtonAction::Kind::None:
+        return QString();
+    case ButtonAction::Kind::Key:
+        return keyStrokeText(action.stroke);
+    case ButtonAction::Kind::Window:
+        for (const NamedWindowAction &named : windowActions)
+            if (named.action == action.window)
+                return QLatin1String(named.name);
+    }
+    return QString();
+}
+
+ButtonActions defaultButtonActions()
+{
+    ButtonActions actions{};
+    for (const DefaultAction &entry : defaults) {
+        const std::optional<std::size_t> row = rowOfButton(QLatin1String(entry.button));
+        const std::optional<ButtonAction> action = parseButtonAction(QLatin1String(entry.action));
+        if (row && action)
+            actions[*row] = *action;
+    }
+    return actions;
+}
+
+QString buttonSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/tolvane-receiver.conf");
+}
+
+ButtonActions readButtonActions(const QString &path)
+{
+    ButtonActions actions = defaultButtonActions();
+    if (!QFileInfo::exists(path))
+        return actions;
+    const QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        throw TolvaneError(QStringLiteral("%1 cannot be read as a settings file").arg(path));
+    for (const QString &key : file.allKeys()) {
+        const QString name = key.section(QLatin1Char('/'), 1);
+        if (key.section(QLatin1Char('/'), 0, 0) != section || name.contains(QLatin1Char('/')))
+            throw TolvaneError(QStringLiteral("%1: \"%2\" is not in the [%3] section, the only one there is")
+                                   .arg(path, key, section));
+        const std::optional<std::size_t> row = rowOfButton(name);
+        if (!row)
+            throw TolvaneError(QStringLiteral("%1: there is no button \"%2\"; the buttons are %3")
+                                   .arg(path, name, buttonList()));
+        const QVariant value = file.value(key);
+        // A comma makes QSettings read a list, which no action is.
+        const QString text = value.typeId() == QMetaType::QStringList
+                                 ? value.toStringList().join(QStringLiteral(", "))
+                                 : value.toString();
+        const std::optional<ButtonAction> action =
+            value.typeId() == QMetaType::QStringList ? std::nullopt : parseButtonAction(text);
+        if (!action)
+            throw TolvaneError(QStringLiteral("%1: %2=%3 is neither a key nor a window action (see "
+                                              "tolvane-receiver --help)")
+                                   .arg(path, name, text));
+        actions[*row] = *action;
+    }
+    return actions;
+}
+
+QString buttonSettingsText(const ButtonActions &actions, const QString &path, bool fileExists)
+{
+    QString text =
+        QStringLiteral("; What each button of Tolvane does on this computer.\n"
+                       "; Read from %1%2\n[%3]\n")
+            .arg(path, fileExists ? QString() : QStringLiteral(" (not there: the defaults)"), section);
+    for (std::size_t row = 0; row < commandTable.size(); ++row) {
+        const ButtonAction &action = actions[row];
+        text +=
+            QStringLiteral("; sends %1%2\n")
+                .arg(QLatin1String(commandTable[row].word),
+                     action.kind == ButtonAction::Kind::None ? QStringLiteral(", does nothing") : QString());
+        text += QLatin1String(commandTable[row].failureTitle) + QLatin1Char('=') + buttonActionText(action)
+                + QLatin1Char('\n');
+    }
+    return text;
+}

@@ -1,0 +1,131 @@
+#include "receiver/receiverOptions.h"
+
+#include "platform/TolvaneError.h"
+#include "receiver/buttonActions.h"
+#include "receiver/keyNames.h"
+
+namespace {
+
+quint16 parsePort(const QString &text, const QString &whole)
+{
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || text.isEmpty() || !text.at(0).isDigit() || port > 65535)
+        throw TolvaneError(
+            QStringLiteral("--listen %1: the port must be a number from 0 to 65535").arg(whole));
+    return static_cast<quint16>(port);
+}
+
+} // namespace
+
+void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port)
+{
+    QString host;
+    QString portText;
+    if (text.startsWith(QLatin1Char('['))) {
+        const int close = text.indexOf(QStringLiteral("]:"));
+        if (close < 0)
+            throw TolvaneError(
+                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
+        host = text.mid(1, close - 1);
+        portText = text.mid(close + 2);
+    } else {
+        const int colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            throw TolvaneError(QStringLiteral("--listen %1: give ADDRESS:PORT").arg(text));
+        host = text.left(colon);
+        portText = text.mid(colon + 1);
+        if (host.contains(QLatin1Char(':')))
+            throw TolvaneError(
+                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
+    }
+    port = parsePort(portText, text);
+    if (host == QLatin1String("*")) {
+        address = QHostAddress(QHostAddress::Any);
+        return;
+    }
+    const std::optional<AllowList::Range> single = AllowList::parseRange(host);
+    if (host.contains(QLatin1Char('/')) || !single)
+        throw TolvaneError(
+            QStringLiteral("--listen %1: \"%2\" is not an IPv4 or IPv6 address (host names are "
+                           "not taken; * means every address)")
+                .arg(text, host));
+    address = QHostAddress(host);
+}
+
+ReceiverOptions parseReceiverOptions(const QStringList &arguments)
+{
+    ReceiverOptions options;
+    bool allowGiven = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const int equals = argument.indexOf(QLatin1Char('='));
+        const QString name =
+            argument.startsWith(QLatin1String("--")) && equals > 0 ? argument.left(equals) : argument;
+        auto value = [&]() {
+            if (equals > 0 && name != argument)
+                return argument.mid(equals + 1);
+            if (i + 1 >= arguments.size())
+                throw TolvaneError(QStringLiteral("%1 needs a value; see --help").arg(name));
+            return arguments.at(++i);
+        };
+        if (name == QLatin1String("--listen")) {
+            parseListenAddress(value(), options.address, options.port);
+        } else if (name == QLatin1String("--allow")) {
+            const QString text = value();
+            const std::optional<AllowList::Range> range = AllowList::parseRange(text);
+            if (!range)
+                throw TolvaneError(
+                    QStringLiteral("--allow %1: give an address range such as 192.168.1.0/24 or fe80::/10")
+                        .arg(text));
+            if (!allowGiven)
+                options.allowed = AllowList();
+            allowGiven = true;
+            options.allowed.add(*range);
+        } else if (argument == QLatin1String("--dry-run")) {
+            options.dryRun = true;
+        } else if (argument == QLatin1String("--print-config")) {
+            options.printConfig = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+        } else if (argument == QLatin1String("--version")) {
+            options.version = true;
+        } else {
+            throw TolvaneError(QStringLiteral("unknown option \"%1\"; see --help").arg(argument));
+        }
+    }
+    return options;
+}
+
+QString receiverHelpText()
+{
+    return QStringLiteral(
+               "Usage: tolvane-receiver [OPTION]...\n"
+               "Listens for Tolvane, the remote control, and turns each of its buttons into a key or a\n"
+               "window change on this computer, for the presentation program in front.\n"
+               "\n"
+               "  --listen ADDRESS:PORT  listen there, not on port 50001 of every address;\n"
+               "                         [ADDRESS]:PORT for IPv6, *:PORT for every address\n"
+               "  --allow RANGE          let only peers in this range connect, such as\n"
+               "                         192.168.1.0/24, 10.1.2.3 or fe80::/10; may be repeated,\n"
+               "                         and replaces the default: loopback, link-local and the\n"
+               "                         private ranges (10/8, 172.16/12, 192.168/16, fc00::/7)\n"
+               "  --dry-run              log what each button would do, and do nothing\n"
+               "  --print-config         show what each button does, as a settings file, and stop\n"
+               "  --help                 show this help and stop\n"
+               "  --version              show the version and stop\n"
+               "\n"
+               "What the buttons do is read from %1\n"
+               "(section [Buttons], one line per button, e.g. \"Slower=Ctrl+Shift+Left\"); an empty\n"
+               "value does nothing, and a button that is not there keeps its default.\n"
+               "A value is a key with any of Ctrl+, Alt+, Shift+ and Meta+ before it, or one of\n"
+               "\"Minimize window\", \"Maximize window\" and \"Normal window\". Keys: %2.\n"
+               "\n"
+               "One remote at a time: a new connection replaces the one before. Nothing is ever sent\n"
+               "back, and nothing but the twelve words does anything.\n"
+               "\n"
+               "Exit status: 0 stopped by Ctrl+C or SIGTERM, 1 an unexpected failure, 2 a wrong\n"
+               "command line or settings file, 3 the port is taken or not allowed, 4 the address is\n"
+               "not one of this computer's, 5 no way to make keys here (no X11 display).\n")
+        .arg(buttonSettingsPath(), keyNameList());
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "receiver/allowList.h"
+
+#include <QHostAddress>
+#include <QStringList>
+
+// What the command line asks for.
+struct ReceiverOptions
+{
+    QHostAddress address{QHostAddress::Any}; // Any: every address, IPv4 and IPv6
+    quint16 port = 50001;
+    AllowList allowed = AllowList::localNetworks();
+    bool dryRun = false;
+    bool printConfig = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Throws TolvaneError with a message for the user when the command line is wrong.
+ReceiverOptions parseReceiverOptions(const QStringList &arguments);
+QString receiverHelpText();
+
+// "192.168.1.20:50001", "[::1]:50001" or "*:50001" (every address). Throws
+// TolvaneError for anything else; host names are refused, because the
+// receiver listens on addresses of its own computer.
+void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port);
