@@ -3,7 +3,7 @@
 #include <string>
 
 // Whether a normal file of exactly this name exists: not a folder, not hidden,
-// not a system file. May throw std::runtime_error for a malformed path.
+// not a system file. May throw TolvaneError for a malformed path.
 class FileTest
 {
   public:

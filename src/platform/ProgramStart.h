@@ -3,7 +3,7 @@
 #include <string>
 
 // Starts a program and returns at once, without waiting for it. The path is
-// the program itself, never split at blanks. Throws std::runtime_error when it
+// the program itself, never split at blanks. Throws TolvaneError when it
 // cannot be started.
 class ProgramStart
 {

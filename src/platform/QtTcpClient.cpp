@@ -2,21 +2,161 @@
 
 #include "platform/TolvaneError.h"
 
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QSignalBlocker>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
-constexpr qint64 readBufferBytes = qint64(128) * 1024;
+
+// One connection attempt in plain system calls: nobody but us dials.
+namespace attempts {
+
+#ifdef Q_OS_WIN
+constexpr qintptr invalid = qintptr(INVALID_SOCKET);
+
+int lastError()
+{
+    return WSAGetLastError();
 }
+
+bool stillConnecting(int error)
+{
+    return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS;
+}
+
+qintptr openSocket(int family)
+{
+    const SOCKET handle = WSASocketW(family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                     WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (handle == INVALID_SOCKET)
+        return invalid;
+    u_long nonBlocking = 1;
+    ioctlsocket(handle, FIONBIO, &nonBlocking);
+    return qintptr(handle);
+}
+
+void closeSocket(qintptr handle)
+{
+    closesocket(SOCKET(handle));
+}
+#else
+constexpr qintptr invalid = -1;
+
+int lastError()
+{
+    return errno;
+}
+
+bool stillConnecting(int error)
+{
+    return error == EINPROGRESS || error == EINTR;
+}
+
+qintptr openSocket(int family)
+{
+    return ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+}
+
+void closeSocket(qintptr handle)
+{
+    ::close(int(handle));
+}
+#endif
+
+struct Started
+{
+    qintptr handle = invalid;
+    int error = 0;
+};
+
+// A non-blocking connect to one address; the handle is open unless error
+// says the attempt failed at once.
+Started start(const QHostAddress &address, quint16 port)
+{
+    sockaddr_storage storage{};
+    socklen_t size = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, bytes.c, sizeof bytes.c);
+        bool numeric = false;
+        v6->sin6_scope_id = address.scopeId().toUInt(&numeric);
+        if (!numeric && !address.scopeId().isEmpty())
+            v6->sin6_scope_id = QNetworkInterface::interfaceIndexFromName(address.scopeId());
+        size = sizeof *v6;
+    } else {
+        auto *v4 = reinterpret_cast<sockaddr_in *>(&storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        v4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        size = sizeof *v4;
+    }
+
+    Started started;
+    started.handle = openSocket(storage.ss_family);
+    if (started.handle == invalid) {
+        started.error = lastError();
+        return started;
+    }
+    if (::connect(started.handle, reinterpret_cast<const sockaddr *>(&storage), size) != 0) {
+        const int error = lastError();
+        if (!stillConnecting(error)) {
+            closeSocket(started.handle);
+            started = Started{invalid, error};
+        }
+    }
+    return started;
+}
+
+// What became of a connect that was still going on; 0 when it succeeded.
+int outcome(qintptr handle)
+{
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &size) != 0)
+        return lastError();
+    return error;
+}
+
+} // namespace attempts
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+} // namespace
 
 QtTcpClient::QtTcpClient(QObject *parent)
     : TcpClient(parent)
 {
+#ifdef Q_OS_WIN
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    // The words go to the slideshow computer and nowhere else, whatever the
+    // environment or the application says about proxies.
+    socket.setProxy(QNetworkProxy::NoProxy);
     // A peer that floods us is read in bounded pieces, each drained before
     // the next is taken: memory stays flat and the window stays responsive.
-    socket.setReadBufferSize(readBufferBytes);
-    connect(&socket, &QTcpSocket::connected, this, &QtTcpClient::socket_connected);
+    socket.setReadBufferSize(qint64(sizeof *arrivedBytes));
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
-    connect(&socket, &QTcpSocket::errorOccurred, this, &QtTcpClient::socket_errorOccurred);
     connect(&socket, &QTcpSocket::readyRead, this, &QtTcpClient::socket_readyRead);
 }
 
@@ -25,14 +165,24 @@ QtTcpClient::~QtTcpClient()
     // The socket's own destructor aborts and would signal into a half
     // destroyed object.
     dropEverything();
+#ifdef Q_OS_WIN
+    WSACleanup();
+#endif
 }
 
 void QtTcpClient::setRemoteHost(const QString &host)
 {
+    // What is dialled must be what the user sees and what is stored: a NUL
+    // or a line break would cut the name short, or lengthen it unseen.
+    if (std::any_of(host.cbegin(), host.cend(), isControl)) {
+        throw TolvaneError(QStringLiteral(
+            "The remote address holds a control character: type the address of the slideshow computer."));
+    }
     // A blank typed around the address is no part of the name to look up.
-    remoteHost = host.trimmed();
-    if (remoteHost.isEmpty())
+    const QString name = host.trimmed();
+    if (name.isEmpty())
         throw TolvaneError(QStringLiteral("No remote address: type the address of the slideshow computer."));
+    remoteHost = name;
 }
 
 void QtTcpClient::setRemotePort(qint32 port)
@@ -46,23 +196,26 @@ void QtTcpClient::setRemotePort(qint32 port)
 
 qint16 QtTcpClient::State() const
 {
+    switch (phase) {
+    case Phase::Idle:
+        return SocketState::Closed;
+    case Phase::Resolving:
+        return SocketState::ResolvingHost;
+    case Phase::Connecting:
+        return SocketState::Connecting;
+    case Phase::Handed:
+        break;
+    }
     switch (socket.state()) {
     case QAbstractSocket::UnconnectedState:
         return SocketState::Closed;
-    case QAbstractSocket::HostLookupState:
-        return SocketState::ResolvingHost;
-    case QAbstractSocket::ConnectingState:
-        return SocketState::Connecting;
     case QAbstractSocket::ConnectedState:
         return SocketState::Connected;
-    case QAbstractSocket::BoundState:
-        return SocketState::Open;
-    case QAbstractSocket::ListeningState:
-        return SocketState::Listening;
     case QAbstractSocket::ClosingState:
         return SocketState::Closing;
+    default:
+        return SocketState::Open;
     }
-    return SocketState::Open;
 }
 
 void QtTcpClient::Close()
@@ -76,25 +229,40 @@ void QtTcpClient::Connect()
         throw TolvaneError(QStringLiteral("No remote address and port to connect to."));
     dropEverything();
     lastFailure.clear();
-    // Resolves the name without blocking; failures come back as Error.
-    socket.connectToHost(remoteHost, remotePort);
+    const QHostAddress literal(remoteHost);
+    if (!literal.isNull()) {
+        addresses = {literal};
+        phase = Phase::Connecting;
+        attemptNextAddress();
+        return;
+    }
+    // Looked up without blocking; the answer comes back on this thread.
+    phase = Phase::Resolving;
+    lookupId = QHostInfo::lookupHost(remoteHost, this, [this, queuedFor = generation](const QHostInfo &info) {
+        if (queuedFor == generation)
+            lookup_finished(info);
+    });
 }
 
 void QtTcpClient::SendData(const QString &data)
 {
-    if (socket.state() != QAbstractSocket::ConnectedState) {
-        if (socket.state() == QAbstractSocket::HostLookupState
-            || socket.state() == QAbstractSocket::ConnectingState) {
+    if (State() != SocketState::Connected) {
+        if (phase == Phase::Resolving || phase == Phase::Connecting) {
+            // One call: a "%1" typed into the host must stay the host's.
             throw TolvaneError(
                 QStringLiteral("Not connected yet: the connection to %1 port %2 is still being made.")
-                    .arg(remoteHost)
-                    .arg(remotePort));
+                    .arg(remoteHost, QString::number(remotePort)));
         }
         if (!lastFailure.isEmpty())
             throw TolvaneError(QStringLiteral("Not connected: %1.").arg(lastFailure));
         throw TolvaneError(QStringLiteral("Not connected."));
     }
     const QByteArray bytes = data.toLatin1();
+    if (socket.bytesToWrite() + bytes.size() > unsentLimit) {
+        throw TolvaneError(QStringLiteral("Not sent: the slideshow computer has stopped reading, and %1 KiB "
+                                          "of earlier commands are still waiting for it.")
+                               .arg(socket.bytesToWrite() / 1024));
+    }
     const bool buffered = socket.write(bytes) == bytes.size();
     // Out now, not when the event loop next runs. What the kernel cannot take
     // yet stays queued in order; only a connection lost on the way fails.
@@ -105,31 +273,94 @@ void QtTcpClient::SendData(const QString &data)
 
 void QtTcpClient::GetData(QString &data)
 {
-    data = QString::fromLatin1(socket.readAll());
+    if (!arrivedBytes) {
+        arrivedBytes = std::make_unique<std::array<char, 128 * 1024>>();
+        arrivedText.reserve(qsizetype(arrivedBytes->size()));
+    }
+    const qint64 count = std::max<qint64>(0, socket.read(arrivedBytes->data(), qint64(arrivedBytes->size())));
+    // Widened into a text that is kept for the next piece: once the caller
+    // has dropped its copy, nothing here allocates again.
+    arrivedText.resize(qsizetype(count));
+    char16_t *text = reinterpret_cast<char16_t *>(arrivedText.data());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(arrivedBytes->data());
+    for (qint64 i = 0; i < count; ++i)
+        text[i] = bytes[i];
+    data = arrivedText;
+    // What is left over (more came while we read) gets an event of its own.
+    if (socket.bytesAvailable() > 0)
+        socket_readyRead();
 }
 
-void QtTcpClient::socket_connected()
+void QtTcpClient::lookup_finished(const QHostInfo &info)
 {
-    established = true;
-    // Set once connected: set before, it does not reach the descriptor.
+    lookupId = -1;
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        phase = Phase::Idle;
+        lastFailure = info.errorString();
+        raiseLater([this, description = lastFailure] {
+            emit Error(int(QAbstractSocket::HostNotFoundError), description);
+        });
+        return;
+    }
+    addresses = info.addresses();
+    phase = Phase::Connecting;
+    attemptNextAddress();
+}
+
+void QtTcpClient::attemptNextAddress()
+{
+    while (!addresses.isEmpty()) {
+        const attempts::Started started = attempts::start(addresses.takeFirst(), remotePort);
+        if (started.handle == attempts::invalid) {
+            lastFailure = qt_error_string(started.error);
+            continue;
+        }
+        attempt = started.handle;
+        // Writable when the attempt is over, whichever way it went.
+        attemptDone = std::make_unique<QSocketNotifier>(attempt, QSocketNotifier::Write);
+        connect(attemptDone.get(), &QSocketNotifier::activated, this, &QtTcpClient::attempt_finished);
+        return;
+    }
+    attemptFailed(int(QAbstractSocket::ConnectionRefusedError), lastFailure);
+}
+
+void QtTcpClient::attempt_finished()
+{
+    const int error = attempts::outcome(attempt);
+    if (error != 0) {
+        dropAttempt();
+        lastFailure = qt_error_string(error);
+        attemptNextAddress();
+        return;
+    }
+    const qintptr connected = attempt;
+    attemptDone.reset();
+    attempt = -1;
+    phase = Phase::Handed;
+    if (!socket.setSocketDescriptor(connected, QAbstractSocket::ConnectedState)) {
+        attempts::closeSocket(connected);
+        attemptFailed(int(socket.error()), socket.errorString());
+        return;
+    }
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Whatever the peer sent before it was handed over is waiting already.
+    if (socket.bytesAvailable() > 0)
+        socket_readyRead();
+}
+
+void QtTcpClient::attemptFailed(int number, const QString &description)
+{
+    phase = Phase::Idle;
+    lastFailure = description;
+    raiseLater([this, number, description] { emit Error(number, description); });
 }
 
 void QtTcpClient::socket_disconnected()
 {
     // Our own abort() is silenced in dropEverything(), so this is the peer's.
-    established = false;
+    // Only an established connection reaches the socket: a failure of it
+    // ends here too, as a Close and not as an Error.
     raiseLater([this] { emit Closed(); });
-}
-
-void QtTcpClient::socket_errorOccurred(QAbstractSocket::SocketError error)
-{
-    // A failure of an established connection ends it: disconnected() follows
-    // and becomes the Close event, so it is no Error of its own.
-    if (established)
-        return;
-    lastFailure = socket.errorString();
-    raiseLater([this, error, description = lastFailure] { emit Error(int(error), description); });
 }
 
 void QtTcpClient::socket_readyRead()
@@ -147,10 +378,24 @@ void QtTcpClient::socket_readyRead()
 void QtTcpClient::dropEverything()
 {
     ++generation;
-    established = false;
     dataArrivalQueued = false;
+    if (lookupId != -1) {
+        QHostInfo::abortHostLookup(lookupId);
+        lookupId = -1;
+    }
+    addresses.clear();
+    dropAttempt();
+    phase = Phase::Idle;
     const QSignalBlocker quiet(socket);
     socket.abort();
+}
+
+void QtTcpClient::dropAttempt()
+{
+    attemptDone.reset();
+    if (attempt != -1)
+        attempts::closeSocket(attempt);
+    attempt = -1;
 }
 
 template <typename Raise> void QtTcpClient::raiseLater(Raise raise)

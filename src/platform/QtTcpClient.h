@@ -2,17 +2,29 @@
 
 #include "platform/TcpClient.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QTcpSocket>
+#include <array>
+#include <memory>
 
-// TcpClient on QTcpSocket. QTcpSocket reports some things from inside our own
-// calls (disconnected() inside abort(), errors inside a write); this binding
-// turns its signals into the contract's events, queued and only for what the
-// peer or the network did.
+class QHostInfo;
+class QSocketNotifier;
+
+// TcpClient on QTcpSocket. Each Connect makes one attempt of its own at each
+// address of the host, without a proxy, and hands QTcpSocket only a
+// connection that the peer accepted: QTcpSocket would dial again by itself
+// when the peer resets before it has looked. Its signals become the
+// contract's events, queued and only for what the peer or the network did.
 class QtTcpClient final : public TcpClient
 {
     Q_OBJECT
 
   public:
+    // More waiting to be sent than any person's pressing makes: the peer has
+    // stopped reading.
+    static constexpr qint64 unsentLimit = qint64(1024) * 1024;
+
     explicit QtTcpClient(QObject *parent = nullptr);
     ~QtTcpClient() override;
 
@@ -28,20 +40,33 @@ class QtTcpClient final : public TcpClient
     qintptr socketDescriptor() const { return socket.socketDescriptor(); }
 
   private:
-    void socket_connected();
+    enum class Phase { Idle, Resolving, Connecting, Handed };
+
+    void lookup_finished(const QHostInfo &info);
+    void attemptNextAddress();
+    void attempt_finished();
+    void attemptFailed(int number, const QString &description);
     void socket_disconnected();
-    void socket_errorOccurred(QAbstractSocket::SocketError error);
     void socket_readyRead();
     void dropEverything();
+    void dropAttempt();
     template <typename Raise> void raiseLater(Raise raise);
 
     QTcpSocket socket;
     QString remoteHost;
     quint16 remotePort = 0;
+    Phase phase = Phase::Idle;
+    int lookupId = -1;
+    QList<QHostAddress> addresses;
+    qintptr attempt = -1;
+    std::unique_ptr<QSocketNotifier> attemptDone;
     // Bumped whenever we close or reconnect, so that an event queued for the
     // connection before that is never raised for the one after it.
     quint64 generation = 0;
-    bool established = false;
     bool dataArrivalQueued = false;
     QString lastFailure;
+    // What the peer sends is read into these and thrown away by the caller:
+    // reused for every piece, so a flood allocates nothing.
+    std::unique_ptr<std::array<char, 128 * 1024>> arrivedBytes;
+    QString arrivedText;
 };

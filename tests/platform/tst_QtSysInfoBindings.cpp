@@ -1,5 +1,6 @@
 #include "platform/QtFileTest.h"
 #include "platform/QtProgramStart.h"
+#include "platform/TolvaneError.h"
 #include "support/testMain.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ void tst_QtSysInfoBindings::refusesWhatCannotBeStarted()
 {
     QFETCH(QString, path);
     QtProgramStart programs;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+    QVERIFY_THROWS_EXCEPTION(TolvaneError,
                              programs.start(path.toStdWString(), ProgramStart::NormalFocus));
 }
 

@@ -98,7 +98,7 @@ void tst_QtTcpClient::refusesWhatCannotBeAPeer()
 
 void tst_QtTcpClient::connectsByNameWithoutBlocking()
 {
-    client->setRemoteHost(QStringLiteral(" localhost\t"));
+    client->setRemoteHost(QStringLiteral(" localhost "));
     client->setRemotePort(peer->port());
     client->Connect();
     // Returned before the name was looked up: the lookup is still going on.

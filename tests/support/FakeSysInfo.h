@@ -3,6 +3,7 @@
 #include "platform/FileTest.h"
 #include "platform/ProgramStart.h"
 #include "platform/Registry.h"
+#include "platform/TolvaneError.h"
 
 #include <QString>
 #include <QStringList>
@@ -101,7 +102,7 @@ struct FakePrograms final : ProgramStart
     void start(const std::wstring &path, int windowMode) override
     {
         if (installed.count(path) == 0)
-            throw std::runtime_error("file not found");
+            throw TolvaneError(QStringLiteral("file not found"));
         started << QStringLiteral("%1 (mode %2)").arg(QString::fromStdWString(path)).arg(windowMode);
     }
 };
