@@ -104,13 +104,21 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
 {
     QString change = QStringLiteral("connected");
     if (connection) {
-        // The old remote's last word may still be held: it was complete.
-        rows.clear();
-        reader.release(rows);
-        for (const std::size_t row : rows)
-            act(row);
-        change = QStringLiteral("connected, replacing %1").arg(peer);
-        dropConnection();
+        // What the old remote sent before the new one came still counts, and
+        // its held word was complete.
+        const QString oldPeer = peer;
+        connection->disconnect(this);
+        connection->waitForReadyRead(0);
+        if (connection->bytesAvailable() > 0)
+            readWords();
+        if (connection) {
+            rows.clear();
+            reader.release(rows);
+            for (const std::size_t row : rows)
+                act(row);
+            dropConnection();
+        }
+        change = QStringLiteral("connected, replacing %1").arg(oldPeer);
     }
     connection = socket;
     peer = newPeer;

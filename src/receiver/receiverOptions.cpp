@@ -65,7 +65,7 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
         auto value = [&]() {
             if (equals > 0 && name != argument)
                 return argument.mid(equals + 1);
-            if (i + 1 >= arguments.size())
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--")))
                 throw TolvaneError(QStringLiteral("%1 needs a value; see --help").arg(name));
             return arguments.at(++i);
         };

@@ -1,0 +1,191 @@
+#include "support/ReceiverProcess.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <csignal>
+
+// The program as a user starts it: its options, its messages and its exit
+// status.
+class tst_receiverCommandLine : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void showsItsVersionAndHelp();
+    void refusesAWrongCommandLine_data();
+    void refusesAWrongCommandLine();
+    void saysWhenThePortIsTaken();
+    void saysWhenTheAddressIsNotThisComputers();
+    void refusesAWrongSettingsFile();
+    void printsTheTableInForce();
+    void namesAWaylandSessionWithoutX11_data();
+    void namesAWaylandSessionWithoutX11();
+    void listensOnEveryAddressLogsAndStopsCleanly_data();
+    void listensOnEveryAddressLogsAndStopsCleanly();
+};
+
+void tst_receiverCommandLine::showsItsVersionAndHelp()
+{
+    ReceiverProcess version;
+    QCOMPARE(version.run({QStringLiteral("--version")}), 0);
+    QCOMPARE(version.output(), QStringLiteral("tolvane-receiver 1.0.2\n"));
+
+    ReceiverProcess help;
+    QCOMPARE(help.run({QStringLiteral("--help")}), 0);
+    QVERIFY(help.output().contains(QLatin1String("--listen ADDRESS:PORT")));
+    QVERIFY(help.output().contains(help.settingsPath()));
+}
+
+void tst_receiverCommandLine::refusesAWrongCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("an unknown option")
+        << QStringList{"--bogus"} << QStringLiteral("unknown option \"--bogus\"");
+    QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"} << QStringLiteral("give ADDRESS:PORT");
+    QTest::newRow("a port too high") << QStringList{"--listen=127.0.0.1:65536"}
+                                     << QStringLiteral("the port must be a number");
+    QTest::newRow("a host name") << QStringList{"--listen", "localhost:50001"}
+                                 << QStringLiteral("\"localhost\" is not an IPv4 or IPv6 address");
+    QTest::newRow("IPv6 without brackets")
+        << QStringList{"--listen", "::1:50001"} << QStringLiteral("[ADDRESS]:PORT");
+    QTest::newRow("a wrong range") << QStringList{"--allow", "10.0.0.0/33"}
+                                   << QStringLiteral("--allow 10.0.0.0/33: give an address range");
+    QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");
+}
+
+void tst_receiverCommandLine::refusesAWrongCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    ReceiverProcess receiver;
+    QCOMPARE(receiver.run(arguments << QStringLiteral("--dry-run")), 2);
+    QVERIFY2(receiver.errors().startsWith(QLatin1String("tolvane-receiver: "))
+                 && receiver.errors().contains(message),
+             qPrintable(receiver.errors()));
+}
+
+void tst_receiverCommandLine::saysWhenThePortIsTaken()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    ReceiverProcess receiver;
+    QCOMPARE(receiver.run({QStringLiteral("--dry-run"), QStringLiteral("--listen"),
+                           QStringLiteral("127.0.0.1:%1").arg(taken.serverPort())}),
+             3);
+    QVERIFY2(
+        receiver.errors().contains(
+            QStringLiteral("cannot listen on 127.0.0.1 port %1: the port is taken").arg(taken.serverPort())),
+        qPrintable(receiver.errors()));
+}
+
+void tst_receiverCommandLine::saysWhenTheAddressIsNotThisComputers()
+{
+    // A documentation address: binding to it fails here and sends nothing.
+    ReceiverProcess receiver;
+    QCOMPARE(receiver.run(
+                 {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1:0")}),
+             4);
+    QVERIFY2(receiver.errors().contains(QLatin1String("192.0.2.1 is not an address of this computer")),
+             qPrintable(receiver.errors()));
+}
+
+void tst_receiverCommandLine::refusesAWrongSettingsFile()
+{
+    ReceiverProcess receiver;
+    QFile file(receiver.settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Buttons]\nForward=Page Dwon\n");
+    file.close();
+    QCOMPARE(receiver.run({QStringLiteral("--dry-run")}), 2);
+    QVERIFY2(
+        receiver.errors().contains(receiver.settingsPath() + QLatin1String(": Forward=Page Dwon is neither")),
+        qPrintable(receiver.errors()));
+}
+
+void tst_receiverCommandLine::printsTheTableInForce()
+{
+    ReceiverProcess receiver;
+    QFile file(receiver.settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Buttons]\nSlower=ctrl+minus\nSlower=Ctrl+Shift+Left\n");
+    file.close();
+    QCOMPARE(receiver.run({QStringLiteral("--print-config")}), 0);
+    const QString table = receiver.output();
+    QVERIFY2(table.contains(QLatin1String("; sends command5\nSlower=Ctrl+Shift+Left\n")), qPrintable(table));
+    QVERIFY(table.contains(QLatin1String("; sends command1\nForward=PgDown\n")));
+    QVERIFY(table.contains(QLatin1String("; sends command7\nMusic Off=Media Pause\n")));
+    QVERIFY(table.contains(QLatin1String("Read from ") + receiver.settingsPath() + QLatin1Char('\n')));
+}
+
+void tst_receiverCommandLine::namesAWaylandSessionWithoutX11_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Wayland") << QStringLiteral("WAYLAND_DISPLAY") << QStringLiteral("wayland-9")
+                             << QStringLiteral("this is a Wayland session without X11");
+    QTest::newRow("a Wayland session type") << QStringLiteral("XDG_SESSION_TYPE") << QStringLiteral("wayland")
+                                            << QStringLiteral("this is a Wayland session without X11");
+    QTest::newRow("no display at all") << QStringLiteral("XDG_SESSION_TYPE") << QStringLiteral("tty")
+                                       << QStringLiteral("there is no X display");
+}
+
+void tst_receiverCommandLine::namesAWaylandSessionWithoutX11()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+
+    ReceiverProcess receiver;
+    receiver.setEnvironment(variable, value);
+    QCOMPARE(receiver.run({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}), 5);
+    QVERIFY2(receiver.errors().contains(message), qPrintable(receiver.errors()));
+    QVERIFY(!receiver.output().contains(QLatin1String("listening")));
+}
+
+void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("signalName");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << QStringLiteral("SIGINT");
+}
+
+void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, signalName);
+
+    ReceiverProcess receiver;
+    const quint16 port =
+        receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("*:0")});
+    QVERIFY2(port != 0, qPrintable(receiver.errors()));
+    for (const QHostAddress &address :
+         {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+        QTcpSocket remote;
+        remote.connectToHost(address, port);
+        QVERIFY(remote.waitForConnected(5000));
+        remote.write("command3");
+        QVERIFY(remote.waitForBytesWritten(5000));
+        const QString peer = address.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? QStringLiteral("[::1]:%1").arg(remote.localPort())
+                                 : QStringLiteral("127.0.0.1:%1").arg(remote.localPort());
+        QTRY_VERIFY2(receiver.output().contains(peer + QLatin1String("  command3 Start: F5 (dry run)")),
+                     qPrintable(receiver.output()));
+        QVERIFY(receiver.output().contains(peer + QLatin1String("  connected")));
+        QVERIFY(!remote.waitForReadyRead(20));
+    }
+    ::kill(static_cast<pid_t>(receiver.process.processId()), signalNumber);
+    QVERIFY(receiver.process.waitForFinished(10000));
+    QCOMPARE(receiver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(receiver.process.exitCode(), 0);
+    QVERIFY(receiver.output().contains(QLatin1String("stopping on ") + signalName));
+}
+
+QTEST_GUILESS_MAIN(tst_receiverCommandLine)
+#include "tst_receiverCommandLine.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/KeyMaker.h"
+
+#include <QList>
+#include <stdexcept>
+
+// Records the keys and window changes that it is asked for; can be told to
+// refuse them as a display without that key would.
+class FakeKeyMaker final : public KeyMaker
+{
+  public:
+    struct Made
+    {
+        bool isKey;
+        KeyStroke stroke;
+        WindowAction window;
+    };
+
+    void press(const KeyStroke &stroke) override
+    {
+        if (refuse)
+            throw std::runtime_error("the keyboard map has no key for that");
+        made.append({true, stroke, WindowAction::Normal});
+    }
+    void changeWindow(WindowAction action) override
+    {
+        if (refuse)
+            throw std::runtime_error("no window is active");
+        made.append({false, KeyStroke{Key::Space, 0}, action});
+    }
+
+    QList<Made> made;
+    bool refuse = false;
+};
