@@ -6,6 +6,7 @@
 #include "platform/TolvaneError.h"
 #include "ui/designFont.h"
 #include "ui/makeLabel.h"
+#include "ui/pictures.h"
 #include "ui/twips.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ void frmAbout::buildWindow()
     picIcon = makeLabel(this, QStringLiteral("picIcon"), QString(), picIconPlace);
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/riverTrees.xpm")));
+    picIcon->setPixmap(riverTreesPicture(devicePixelRatioF()));
     picIcon->setAlignment(Qt::AlignCenter);
     picIcon->resize(picIcon->sizeHint());
     picIcon->setFocusPolicy(Qt::StrongFocus);

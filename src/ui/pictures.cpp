@@ -1,0 +1,117 @@
+#include "ui/pictures.h"
+
+#include "icons/tolvane16.xpm"
+#include "icons/tolvane24.xpm"
+#include "icons/tolvane48.xpm"
+#include "icons/tolvane64.xpm"
+#include "riverTrees.xpm"
+#include "riverTrees@2x.xpm"
+#include "tolvane.xpm"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPointer>
+#include <QProxyStyle>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// An icon that asks the style for itself when it is first drawn.
+class DeferredIconEngine final : public QIconEngine
+{
+  public:
+    DeferredIconEngine(QPointer<QStyle> style, QStyle::StandardPixmap picture)
+        : style(std::move(style))
+        , picture(picture)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+
+  private:
+    const QIcon &icon()
+    {
+        if (!made)
+            made = style ? style->standardIcon(picture) : QIcon();
+        return *made;
+    }
+
+    QPointer<QStyle> style;
+    QStyle::StandardPixmap picture;
+    std::optional<QIcon> made;
+};
+
+class DeferredPicturesStyle final : public QProxyStyle
+{
+  public:
+    QIcon standardIcon(StandardPixmap picture, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        // Without an option the picture depends on nothing that could
+        // change before it is drawn.
+        if (option == nullptr
+            && (picture == SP_ToolBarHorizontalExtensionButton
+                || picture == SP_ToolBarVerticalExtensionButton))
+            return QIcon(new DeferredIconEngine(baseStyle(), picture));
+        return QProxyStyle::standardIcon(picture, option, widget);
+    }
+};
+
+} // namespace
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const char *const *picture :
+         {tolvane16_xpm, tolvane24_xpm, tolvane_xpm, tolvane48_xpm, tolvane64_xpm})
+        icon.addPixmap(QPixmap(picture));
+    return icon;
+}
+
+QPixmap riverTreesPicture(qreal devicePixelRatio)
+{
+    constexpr int side = 32;
+    if (devicePixelRatio <= 1.0)
+        return QPixmap(riverTrees_xpm);
+
+    const qreal whole = std::round(devicePixelRatio);
+    const bool integral = qFuzzyCompare(devicePixelRatio, whole);
+    // An odd ratio multiplies the 1x pixels evenly; an even one the 2x.
+    QPixmap picture(integral && int(whole) % 2 == 1 ? riverTrees_xpm : riverTrees2x_xpm);
+    const int deviceSide = qRound(side * devicePixelRatio);
+    if (picture.width() != deviceSide) {
+        // Between whole ratios no pixel grid fits: smoothing beats pixels of
+        // two different sizes.
+        picture = picture.scaled(deviceSide, deviceSide, Qt::IgnoreAspectRatio,
+                                 integral ? Qt::FastTransformation : Qt::SmoothTransformation);
+    }
+    picture.setDevicePixelRatio(qreal(deviceSide) / side);
+    return picture;
+}
+
+void useStyleWithDeferredPictures()
+{
+    QApplication::setStyle(new DeferredPicturesStyle);
+}
