@@ -2,6 +2,7 @@
 
 #include "platform/TolvaneError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -27,13 +28,9 @@ struct LeadingNumber
     long long firstDigitPower = 0;
 };
 
-// Far beyond both ends of the 32-bit range, small enough never to overflow.
-constexpr long long powerLimit = 100000;
-
-long long clampPower(long long power)
-{
-    return std::max(-powerLimit, std::min(powerLimit, power));
-}
+// Far beyond both ends of the 32-bit range and far inside a long long: every
+// exponent past it gives the same answer, and sums with it cannot overflow.
+constexpr long long powerLimit = 1'000'000'000'000'000LL;
 
 LeadingNumber scanLeadingNumber(const QString &text)
 {
@@ -52,18 +49,19 @@ LeadingNumber scanLeadingNumber(const QString &text)
     if (peek() == u'+' || peek() == u'-')
         number.negative = chars.at(at++) == u'-';
 
-    long long integerDigits = 0;
+    // Counted exactly: a text has far fewer characters than a long long holds.
+    long long power = -1;
     bool sawDigit = false;
     const auto takeDigit = [&](bool beforePoint) {
         const char digit = char(chars.at(at++).unicode());
         sawDigit = true;
         if (number.digits.empty() && digit == '0') {
             if (!beforePoint)
-                --number.firstDigitPower;
+                --power;
             return;
         }
         if (beforePoint)
-            ++integerDigits;
+            ++power;
         number.digits.push_back(digit);
     };
     while (isDigit(peek()))
@@ -75,10 +73,8 @@ LeadingNumber scanLeadingNumber(const QString &text)
     }
     if (!sawDigit || number.digits.empty())
         return LeadingNumber{};
-
-    // Zeros after the point and before the first significant digit lower the
-    // power; the integer digits raise it.
-    number.firstDigitPower = clampPower(number.firstDigitPower + integerDigits - 1);
+    // Zeros at the end change nothing but the length of what is converted.
+    number.digits.erase(number.digits.find_last_not_of('0') + 1);
 
     const QChar e = peek().toLower();
     if (e == u'e' || e == u'd') {
@@ -90,11 +86,11 @@ LeadingNumber scanLeadingNumber(const QString &text)
             at += after;
             long long exponent = 0;
             while (isDigit(peek()))
-                exponent = clampPower(exponent * 10 + (chars.at(at++).unicode() - u'0'));
-            number.firstDigitPower =
-                clampPower(number.firstDigitPower + (exponentNegative ? -exponent : exponent));
+                exponent = std::min(powerLimit, exponent * 10 + (chars.at(at++).unicode() - u'0'));
+            power += exponentNegative ? -exponent : exponent;
         }
     }
+    number.firstDigitPower = power;
     return number;
 }
 
@@ -107,9 +103,22 @@ double roundHalfToEven(double value)
     return below;
 }
 
+// Enough to recognise what was typed; a box must not repeat pages of digits.
+QString shortened(const QString &text)
+{
+    constexpr qsizetype shown = 20;
+    if (text.size() <= shown + 4)
+        return text;
+    QString start = text.left(shown);
+    if (start.back().isHighSurrogate())
+        start.chop(1);
+    return start + QChar(0x2026);
+}
+
 [[noreturn]] void overflow(const QString &text)
 {
-    throw TolvaneError(QStringLiteral("Overflow: the port \"%1\" is far too large a number.").arg(text));
+    throw TolvaneError(
+        QStringLiteral("Overflow: the port \"%1\" is far too large a number.").arg(shortened(text)));
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "platform/TolvaneError.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -16,6 +19,47 @@ std::unique_ptr<QSettings> openStore(const QString &iniFile, const QString &appN
     return store;
 }
 
+QString storeFile(const QString &iniFile, const QString &appName)
+{
+    return openStore(iniFile, appName)->fileName();
+}
+
+// Whether QSettings can read all of the file. It tells of a damaged file
+// only the first time that the process reads it, and only for the sections
+// asked for, so it reads a copy under a name of its own, whole.
+bool readsCleanly(const QString &fileName)
+{
+    const QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
+    if (!scratch.isValid() || !QFile::copy(fileName, copy))
+        return false;
+    QSettings probe(copy, QSettings::IniFormat);
+    probe.allKeys();
+    return probe.status() == QSettings::NoError;
+}
+
+// A file that QSettings cannot read would be replaced by what it understood
+// of it, which can be nothing: its bytes go aside, under a name beside it,
+// before anything is written.
+void setAside(const QString &fileName)
+{
+    QString aside = fileName + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = fileName + QStringLiteral(".unreadable-%1").arg(n);
+    if (!QFile::rename(fileName, aside)) {
+        throw TolvaneError(QStringLiteral("The settings file %1 cannot be read, and could not be set aside "
+                                          "before saving: nothing was saved.")
+                               .arg(fileName));
+    }
+}
+
+// The store's own file (none on Windows, where the registry holds it) when
+// it is there and cannot be read.
+bool isUnreadableFile(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile() && !readsCleanly(fileName);
+}
+
 } // namespace
 
 QtSettingsStore::QtSettingsStore(const QString &iniFile)
@@ -26,6 +70,8 @@ QtSettingsStore::QtSettingsStore(const QString &iniFile)
 QString QtSettingsStore::ReadSetting(const QString &appName, const QString &section, const QString &key,
                                      const QString &defaultText)
 {
+    if (isUnreadableFile(storeFile(iniFile, appName)))
+        return defaultText;
     const auto store = openStore(iniFile, appName);
     if (store->status() != QSettings::NoError)
         return defaultText;
@@ -40,6 +86,9 @@ QString QtSettingsStore::ReadSetting(const QString &appName, const QString &sect
 void QtSettingsStore::WriteSetting(const QString &appName, const QString &section, const QString &key,
                                    const QString &text)
 {
+    const QString fileName = storeFile(iniFile, appName);
+    if (isUnreadableFile(fileName))
+        setAside(fileName);
     const auto store = openStore(iniFile, appName);
     store->beginGroup(section);
     store->setValue(key, text);

@@ -53,6 +53,12 @@ void tst_readPort::reads_data()
     QTest::newRow("smallest") << QStringLiteral("-2147483648") << int(-2147483647 - 1);
     QTest::newRow("half below smallest to even") << QStringLiteral("-2147483648.5") << int(-2147483647 - 1);
     QTest::newRow("huge negative exponent") << QStringLiteral("1e-99999999999999999999") << 0;
+    const QString zeros(150000, u'0');
+    QTest::newRow("150,000 zeros taken back by the exponent")
+        << u'1' + zeros + QStringLiteral("e-150000") << 1;
+    QTest::newRow("150,000 zeros after the point") << u'.' + zeros + QStringLiteral("5e150005") << 50000;
+    QTest::newRow("a long run of digits and an exponent far too small")
+        << QString(200000, u'9') + QStringLiteral("e-99999999999999999999") << 0;
 }
 
 void tst_readPort::reads()
@@ -71,6 +77,10 @@ void tst_readPort::overflows_data()
     QTest::newRow("many digits") << QStringLiteral("99999999999999999999999999");
     QTest::newRow("beyond a double") << QStringLiteral("1e400");
     QTest::newRow("huge exponent") << QStringLiteral("1e99999999999999999999");
+    QTest::newRow("150,000 zeros partly taken back")
+        << u'1' + QString(150000, u'0') + QStringLiteral("e-140000");
+    QTest::newRow("tiny mantissa, huge exponent")
+        << QStringLiteral("0.") + QString(150000, u'0') + QStringLiteral("1e99999999999999999999");
 }
 
 void tst_readPort::overflows()
@@ -81,6 +91,9 @@ void tst_readPort::overflows()
         QFAIL("no overflow error");
     } catch (const TolvaneError &error) {
         QVERIFY(error.description().contains(QStringLiteral("Overflow")));
+        // It names the start of what was typed, never pages of it.
+        QVERIFY2(error.description().size() < 100, qPrintable(error.description()));
+        QVERIFY(error.description().contains(text.left(10)));
     }
 }
 

@@ -1,0 +1,173 @@
+#include "platform/QtSettingsStore.h"
+#include "platform/TolvaneError.h"
+#include "support/FakeTcpClient.h"
+#include "support/MainWindowRig.h"
+#include "support/testMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+// Settings files that are damaged, foreign or out of reach: the defaults are
+// read, and nothing that such a file held is ever lost to a write.
+class tst_QtSettingsStoreFaults : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void unreadableFilesAreSetAsideBeforeAWrite_data();
+    void unreadableFilesAreSetAsideBeforeAWrite();
+    void aSecondDamagedFileDoesNotOverwriteTheFirstSetAside();
+    void whatCannotBeReplacedIsLeftAsItIs_data();
+    void whatCannotBeReplacedIsLeftAsItIs();
+    void theWindowStartsFromDefaultsAndKeepsTheDamagedFile();
+
+  private:
+    void writeFile(const QByteArray &content) const;
+    QByteArray readFile(const QString &name) const;
+
+    std::unique_ptr<QTemporaryDir> folder;
+    QString iniFile;
+};
+
+namespace {
+
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(20261218);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+const QByteArray goodSection = "[Tolvane]\nSettings\\Remote%20IP=10.0.0.9\nSettings\\Remote%20Port=6001\n";
+
+} // namespace
+
+void tst_QtSettingsStoreFaults::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    iniFile = folder->filePath(QStringLiteral("settings.ini"));
+}
+
+void tst_QtSettingsStoreFaults::writeFile(const QByteArray &content) const
+{
+    QFile file(iniFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray tst_QtSettingsStoreFaults::readFile(const QString &name) const
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_QtSettingsStoreFaults::unreadableFilesAreSetAsideBeforeAWrite_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a damaged line before the section") << "garbage line\n" + goodSection;
+    QTest::newRow("an unclosed section") << "[Tolv\n" + goodSection;
+    QTest::newRow("binary") << QByteArray("\x00\x01[\xff\xfe\n\x80=\x00", 10) + noise(4096);
+    QTest::newRow("huge: 100 MB of noise") << noise(100 * 1024 * 1024);
+}
+
+void tst_QtSettingsStoreFaults::unreadableFilesAreSetAsideBeforeAWrite()
+{
+    QFETCH(QByteArray, content);
+    writeFile(content);
+    QtSettingsStore store(iniFile);
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"),
+             QStringLiteral("192.168.1.101"));
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", "50001"), QStringLiteral("50001"));
+
+    QVERIFY_THROWS_NO_EXCEPTION(store.WriteSetting("Tolvane", "Settings", "Remote Port", "7000"));
+    QVERIFY(readFile(iniFile + QStringLiteral(".unreadable")) == content);
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", {}), QStringLiteral("7000"));
+    // Readable now: the next write goes into it as usual.
+    QVERIFY_THROWS_NO_EXCEPTION(store.WriteSetting("Tolvane", "Settings", "Remote IP", "127.0.0.1"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+             QStringList({"settings.ini", "settings.ini.unreadable"}));
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", {}), QStringLiteral("7000"));
+}
+
+void tst_QtSettingsStoreFaults::aSecondDamagedFileDoesNotOverwriteTheFirstSetAside()
+{
+    QtSettingsStore store(iniFile);
+    writeFile("[first\n");
+    store.WriteSetting("Tolvane", "Settings", "Remote IP", "a");
+    writeFile("[second\n");
+    store.WriteSetting("Tolvane", "Settings", "Remote IP", "b");
+    QCOMPARE(readFile(iniFile + QStringLiteral(".unreadable")), QByteArray("[first\n"));
+    QCOMPARE(readFile(iniFile + QStringLiteral(".unreadable-2")), QByteArray("[second\n"));
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", {}), QStringLiteral("b"));
+}
+
+void tst_QtSettingsStoreFaults::whatCannotBeReplacedIsLeftAsItIs_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a folder where the file belongs") << QStringLiteral("folder");
+    QTest::newRow("a file where the folder belongs") << QStringLiteral("misplaced");
+    QTest::newRow("a file without read permission") << QStringLiteral("unreadable");
+}
+
+void tst_QtSettingsStoreFaults::whatCannotBeReplacedIsLeftAsItIs()
+{
+    QFETCH(QString, what);
+    QString storeFile = iniFile;
+    if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(iniFile + QStringLiteral("/inside")));
+    } else if (what == QLatin1String("misplaced")) {
+        writeFile(goodSection);
+        storeFile = iniFile + QStringLiteral("/settings.ini");
+    } else {
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0)
+            QSKIP("Root reads a file whatever its permissions say.");
+#endif
+        writeFile(goodSection);
+        QVERIFY(QFile::setPermissions(iniFile, QFileDevice::WriteOwner));
+    }
+
+    QtSettingsStore store(storeFile);
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"),
+             QStringLiteral("192.168.1.101"));
+    if (what == QLatin1String("unreadable")) {
+        // Out of reach but not lost: set aside whole, then written anew.
+        QVERIFY_THROWS_NO_EXCEPTION(store.WriteSetting("Tolvane", "Settings", "Remote IP", "x"));
+        QVERIFY(QFile::setPermissions(iniFile + QStringLiteral(".unreadable"), QFileDevice::ReadOwner));
+        QCOMPARE(readFile(iniFile + QStringLiteral(".unreadable")), goodSection);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(TolvaneError, store.WriteSetting("Tolvane", "Settings", "Remote IP", "x"));
+    if (what == QLatin1String("folder"))
+        QVERIFY(QFileInfo(iniFile + QStringLiteral("/inside")).isDir());
+    else
+        QCOMPARE(readFile(iniFile), goodSection);
+}
+
+void tst_QtSettingsStoreFaults::theWindowStartsFromDefaultsAndKeepsTheDamagedFile()
+{
+    const QByteArray damaged = "not a line of ours\n" + goodSection;
+    writeFile(damaged);
+    QtSettingsStore store(iniFile);
+    {
+        QStringList ignored;
+        MainWindowRig rig(store, std::make_unique<FakeTcpClient>(ignored));
+        QCOMPARE(rig.textBox(QStringLiteral("txtIP"))->text(), QStringLiteral("192.168.1.101"));
+        QCOMPARE(rig.textBox(QStringLiteral("txtPort"))->text(), QStringLiteral("50001"));
+        rig.textBox(QStringLiteral("txtIP"))->setText(QStringLiteral("127.0.0.1"));
+        rig.window->close();
+    }
+    QCOMPARE(readFile(iniFile + QStringLiteral(".unreadable")), damaged);
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", {}), QStringLiteral("127.0.0.1"));
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", "50001"), QStringLiteral("50001"));
+}
+
+TOLVANE_TEST_MAIN(tst_QtSettingsStoreFaults)
+#include "tst_QtSettingsStoreFaults.moc"
