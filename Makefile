@@ -24,3 +24,26 @@ bench: setup
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench
+
+# The desktop side: the Debian package, its checks, the pictures and the
+# screenshots (tools/ says more about each).
+.PHONY: setup-packaging deb check-desktop icons screenshots clean-deb
+
+setup-packaging:
+	./scripts/setup-packaging.sh
+
+deb: setup setup-packaging
+	./tools/build-deb.sh $(BUILD)-deb
+
+check-desktop: setup setup-packaging
+	./tools/check-desktop.sh $(BUILD)-deb
+
+icons: setup-packaging
+	./tools/render-icons.sh
+
+screenshots: build setup-packaging
+	./tools/screenshots.sh $(BUILD)/tolvane docs/screenshots
+
+clean: clean-deb
+clean-deb:
+	rm -rf $(BUILD)-deb
