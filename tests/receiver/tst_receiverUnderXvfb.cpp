@@ -1,0 +1,171 @@
+#include "app/commandTable.h"
+#include "platform/QtTcpClient.h"
+#include "support/ReceiverProcess.h"
+#include "support/X11TestWindow.h"
+#include "support/XvfbServer.h"
+
+#include <QtTest>
+#include <memory>
+
+// End to end: the remote's own socket sends words over loopback to the real
+// receiver, which makes keys on an X server of the test's own; a window of
+// the test's own sees them.
+class tst_receiverUnderXvfb : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void eachButtonsKeyReachesTheWindow_data();
+    void eachButtonsKeyReachesTheWindow();
+    void wordsBackToBackMakeTheirKeysInOrder();
+    void anUnboundButtonMakesNothing();
+    void windowButtonsChangeTheWindow();
+
+  private:
+    void send(const QByteArray &words);
+    std::vector<std::string> keysAfter(const QByteArray &words, std::size_t count);
+
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<X11TestWindow> window;
+    std::unique_ptr<ReceiverProcess> receiver;
+    QtTcpClient remote;
+};
+
+namespace {
+
+QByteArray wordOf(const char *button)
+{
+    for (const CommandRow &row : commandTable)
+        if (qstrcmp(row.failureTitle, button) == 0)
+            return row.word;
+    qFatal("no button %s", button);
+}
+
+} // namespace
+
+void tst_receiverUnderXvfb::initTestCase()
+{
+    xvfb = std::make_unique<XvfbServer>();
+    if (xvfb->display().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no Xvfb to start (install xvfb): ") + xvfb->failure()));
+    window = std::make_unique<X11TestWindow>(xvfb->display().toStdString());
+
+    receiver = std::make_unique<ReceiverProcess>(xvfb->display());
+    // One binding of the user's own, with modifiers.
+    QFile settings(receiver->settingsPath());
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Buttons]\nSlower=Ctrl+Shift+F5\n");
+    settings.close();
+    const quint16 port = receiver->start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    QVERIFY2(port != 0, qPrintable(receiver->errors()));
+
+    remote.setRemoteHost(QStringLiteral("127.0.0.1"));
+    remote.setRemotePort(port);
+    remote.Connect();
+    QTRY_COMPARE(remote.State(), SocketState::Connected);
+    QTRY_VERIFY(receiver->output().contains(QLatin1String("  connected")));
+}
+
+void tst_receiverUnderXvfb::cleanupTestCase()
+{
+    remote.Close();
+    receiver.reset();
+    window.reset();
+    xvfb.reset();
+}
+
+void tst_receiverUnderXvfb::send(const QByteArray &words)
+{
+    remote.SendData(QString::fromLatin1(words));
+}
+
+std::vector<std::string> tst_receiverUnderXvfb::keysAfter(const QByteArray &words, std::size_t count)
+{
+    window->poll();
+    window->keys.clear();
+    send(words);
+    QElapsedTimer timer;
+    timer.start();
+    while (window->keys.size() < count && timer.elapsed() < 10000) {
+        QTest::qWait(5);
+        window->poll();
+    }
+    // Anything more would show up by now.
+    QTest::qWait(50);
+    window->poll();
+    return window->keys;
+}
+
+void tst_receiverUnderXvfb::eachButtonsKeyReachesTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("Forward") << wordOf("Forward") << QStringLiteral("Next");
+    QTest::newRow("Back") << wordOf("Back") << QStringLiteral("Prior");
+    QTest::newRow("Start") << wordOf("Start") << QStringLiteral("F5");
+    QTest::newRow("Stop") << wordOf("Stop") << QStringLiteral("Escape");
+    QTest::newRow("Music On") << wordOf("Music On") << QStringLiteral("XF86AudioPlay");
+    QTest::newRow("Music Off") << wordOf("Music Off") << QStringLiteral("XF86AudioPause");
+    QTest::newRow("Slower, bound by the user") << wordOf("Slower") << QStringLiteral("Ctrl+Shift+F5");
+}
+
+void tst_receiverUnderXvfb::eachButtonsKeyReachesTheWindow()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(QString, key);
+
+    const std::vector<std::string> keys = keysAfter(word, 1);
+    QVERIFY2(keys == std::vector<std::string>{key.toStdString()},
+             qPrintable(QStringLiteral("%1 keys, first %2; receiver said: %3")
+                            .arg(keys.size())
+                            .arg(keys.empty() ? QString() : QString::fromStdString(keys.front()))
+                            .arg(receiver->output().right(300))));
+}
+
+void tst_receiverUnderXvfb::wordsBackToBackMakeTheirKeysInOrder()
+{
+    const QByteArray words = wordOf("Forward") + wordOf("Forward") + wordOf("Back") + wordOf("Forward");
+    const std::vector<std::string> keys = keysAfter(words, 4);
+    QVERIFY((keys == std::vector<std::string>{"Next", "Next", "Prior", "Next"}));
+}
+
+void tst_receiverUnderXvfb::anUnboundButtonMakesNothing()
+{
+    // Back comes after it, so the key of Quit Slideshow would come first.
+    QVERIFY((keysAfter(wordOf("Quit Slideshow") + wordOf("Back"), 1) == std::vector<std::string>{"Prior"}));
+    QTRY_VERIFY(receiver->output().contains(QLatin1String("command12 Quit Slideshow: does nothing")));
+}
+
+void tst_receiverUnderXvfb::windowButtonsChangeTheWindow()
+{
+    auto requestsAfter = [this](const char *button, std::size_t count) {
+        window->poll();
+        window->requests.clear();
+        send(wordOf(button));
+        QElapsedTimer timer;
+        timer.start();
+        while (window->requests.size() < count && timer.elapsed() < 10000) {
+            QTest::qWait(5);
+            window->poll();
+        }
+        QTest::qWait(50);
+        window->poll();
+        return window->requests;
+    };
+    using Requests = std::vector<std::string>;
+    QCOMPARE(requestsAfter("Maximize", 1), Requests{"maximize"});
+    QCOMPARE(requestsAfter("Normal", 1), Requests{"unmaximize"});
+    QVERIFY(window->isMapped());
+    QCOMPARE(requestsAfter("Minimize", 1), Requests{"iconify"});
+    QVERIFY(!window->isMapped());
+    // Normal brings back the window that Minimize took away, though it is no
+    // longer the active one.
+    QCOMPARE(requestsAfter("Normal", 2), (Requests{"activate", "map"}));
+    QVERIFY(window->isMapped());
+}
+
+QTEST_GUILESS_MAIN(tst_receiverUnderXvfb)
+#include "tst_receiverUnderXvfb.moc"
