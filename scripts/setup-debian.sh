@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
+  # The receiver: keys through XTEST, its test's own Xvfb, the word reader's fuzzer.
+  libx11-dev libxtst-dev xvfb clang libclang-rt-dev
 )
 
 missing=()
