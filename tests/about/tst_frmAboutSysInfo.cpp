@@ -194,9 +194,11 @@ void tst_frmAboutSysInfo::getKeyValue()
     if (present)
         registry->set("Key", "Value", type, data.toStdString());
     QString keyVal = before;
-    QCOMPARE(about->GetKeyValue(Registry::HKeyLocalMachine, QStringLiteral("Key"), QStringLiteral("Value"),
-                                keyVal),
-             read);
+    bool wasRead = !read;
+    QVERIFY_THROWS_NO_EXCEPTION(wasRead =
+                                    about->GetKeyValue(Registry::HKeyLocalMachine, QStringLiteral("Key"),
+                                                       QStringLiteral("Value"), keyVal));
+    QCOMPARE(wasRead, read);
     QCOMPARE(keyVal, after);
     QVERIFY(registry->open.empty());
 

@@ -38,6 +38,8 @@ class tst_frmMainOverLoopback : public QObject
     std::unique_ptr<ModalBoxCatcher> boxes;
     QtMessageDisplay realMessages;
     std::unique_ptr<MainWindowRig> rig;
+    // Owned by the window; kept to wait for the connection underneath.
+    QtTcpClient *client = nullptr;
 };
 
 void tst_frmMainOverLoopback::init()
@@ -46,7 +48,9 @@ void tst_frmMainOverLoopback::init()
     settings = std::make_unique<QtSettingsStore>(folder->filePath(QStringLiteral("settings.ini")));
     peer = std::make_unique<LoopbackPeer>();
     boxes = std::make_unique<ModalBoxCatcher>();
-    rig = std::make_unique<MainWindowRig>(*settings, std::make_unique<QtTcpClient>(), &realMessages);
+    auto socket = std::make_unique<QtTcpClient>();
+    client = socket.get();
+    rig = std::make_unique<MainWindowRig>(*settings, std::move(socket), &realMessages);
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowActive(rig->window.get()));
 }
@@ -67,6 +71,7 @@ void tst_frmMainOverLoopback::connectToPeer()
     QTest::mouseClick(cmdConnect(), Qt::LeftButton);
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     QTRY_VERIFY(peer->hasConnection());
+    QTRY_COMPARE(client->State(), SocketState::Connected);
 }
 
 void tst_frmMainOverLoopback::peerDataIsDroppedAndItsCloseReportedOnce()
@@ -101,8 +106,7 @@ void tst_frmMainOverLoopback::connectsAgainAfterThePeerClosed()
     QTRY_VERIFY(cmdConnect()->isEnabled());
     QTest::mouseClick(cmdConnect(), Qt::LeftButton);
     QTRY_COMPARE(peer->acceptedCount(), 2);
-    QTRY_VERIFY(peer->hasConnection());
-    QTest::qWait(50);
+    QTRY_COMPARE(client->State(), SocketState::Connected);
     QTest::mouseClick(rig->command(3), Qt::LeftButton);
     QTRY_COMPARE(peer->received(), QByteArray("command3"));
     QCOMPARE(boxes->seen.size(), 1);
@@ -113,7 +117,8 @@ void tst_frmMainOverLoopback::aRefusedConnectionChangesNothingUntilACommandIsPre
     rig->textBox("txtIP")->setText(QStringLiteral("127.0.0.1"));
     rig->textBox("txtPort")->setText(QString::number(LoopbackPeer::closedPort()));
     QTest::mouseClick(cmdConnect(), Qt::LeftButton);
-    QTest::qWait(200);
+    QTRY_COMPARE(client->State(), SocketState::Closed);
+    QTest::qWait(100);
     QVERIFY(boxes->seen.isEmpty());
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     QVERIFY(!cmdConnect()->isEnabled());
@@ -162,7 +167,6 @@ void tst_frmMainOverLoopback::eachButtonSendsExactlyItsWord()
     QFETCH(int, button);
     QFETCH(QByteArray, bytes);
     connectToPeer();
-    QTest::qWait(20);
     QTest::mouseClick(rig->command(button), Qt::LeftButton);
     QTRY_COMPARE(peer->received(), bytes);
     QTest::qWait(50);
@@ -174,7 +178,6 @@ void tst_frmMainOverLoopback::eachButtonSendsExactlyItsWord()
 void tst_frmMainOverLoopback::pressesFollowEachOtherWithNothingBetween()
 {
     connectToPeer();
-    QTest::qWait(20);
     for (int button : {2, 2, 1, 10})
         QTest::mouseClick(rig->command(button), Qt::LeftButton);
     QTRY_COMPARE(peer->received(), QByteArray("command2command2command1command10"));
@@ -183,7 +186,6 @@ void tst_frmMainOverLoopback::pressesFollowEachOtherWithNothingBetween()
 void tst_frmMainOverLoopback::accessKeysPressTheButtons()
 {
     connectToPeer();
-    QTest::qWait(20);
     QTest::keyClick(rig->window.get(), Qt::Key_O, Qt::AltModifier);
     QTRY_COMPARE(peer->received(), QByteArray("command7"));
     QTest::keyClick(rig->window.get(), Qt::Key_Q, Qt::AltModifier);
@@ -222,8 +224,7 @@ void tst_frmMainOverLoopback::aRefusedPressShowsTheSocketsReasonUnderItsTitle()
     QVERIFY2(boxes->seen.at(0).text.contains(QStringLiteral("still being made")),
              qPrintable(boxes->seen.at(0).text));
 
-    QTRY_VERIFY(peer->hasConnection());
-    QTest::qWait(20);
+    QTRY_COMPARE(client->State(), SocketState::Connected);
     QTest::mouseClick(rig->command(1), Qt::LeftButton);
     QTRY_COMPARE(peer->received(), QByteArray("command1"));
     QCOMPARE(boxes->seen.size(), 1);

@@ -65,7 +65,9 @@ void tst_readPort::reads()
 {
     QFETCH(QString, text);
     QFETCH(qint32, port);
-    QCOMPARE(readPort(text), port);
+    qint32 read = port + 1;
+    QVERIFY_THROWS_NO_EXCEPTION(read = readPort(text));
+    QCOMPARE(read, port);
 }
 
 void tst_readPort::overflows_data()
@@ -94,6 +96,8 @@ void tst_readPort::overflows()
         // It names the start of what was typed, never pages of it.
         QVERIFY2(error.description().size() < 100, qPrintable(error.description()));
         QVERIFY(error.description().contains(text.left(10)));
+    } catch (...) {
+        QFAIL("an error of another kind");
     }
 }
 

@@ -39,6 +39,7 @@ void tst_QtMessageDisplay::showsPromptIconAndTitleUntilDismissed()
     messages.show(QStringLiteral("<b>Connection closed.</b>"), MessageIcon(icon), title);
     QCOMPARE(catcher.seen.size(), 1);
     QCOMPARE(catcher.seen.at(0).text, QStringLiteral("<b>Connection closed.</b>"));
+    QCOMPARE(catcher.seen.at(0).format, Qt::PlainText);
     QCOMPARE(int(catcher.seen.at(0).icon), shownIcon);
     QCOMPARE(catcher.seen.at(0).title, shownTitle);
     QVERIFY(catcher.seen.at(0).modal);

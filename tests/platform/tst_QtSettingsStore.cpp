@@ -55,7 +55,7 @@ void tst_QtSettingsStore::textsRoundTripExactly()
     QFETCH(QString, text);
     {
         QtSettingsStore store(iniFile);
-        store.WriteSetting("Tolvane", "Settings", "Remote IP", text);
+        QVERIFY_THROWS_NO_EXCEPTION(store.WriteSetting("Tolvane", "Settings", "Remote IP", text));
     }
     QtSettingsStore again(iniFile);
     QCOMPARE(again.ReadSetting("Tolvane", "Settings", "Remote IP", QStringLiteral("default")), text);

@@ -92,6 +92,8 @@ void tst_QtTcpClient::refusesWhatCannotBeAPeer()
     } catch (const TolvaneError &error) {
         raised = true;
         QVERIFY(!error.description().isEmpty());
+    } catch (...) {
+        QFAIL("an error of another kind");
     }
     QCOMPARE(raised, refused);
 }

@@ -114,7 +114,7 @@ void tst_QtTcpClientFaults::neverUsesAProxy()
     client->setRemotePort(peer.port());
     client->Connect();
     QTRY_COMPARE(client->State(), SocketState::Connected);
-    client->SendData(QStringLiteral("command1"));
+    QVERIFY_THROWS_NO_EXCEPTION(client->SendData(QStringLiteral("command1")));
     QTRY_COMPARE(peer.received(), QByteArray("command1"));
     QVERIFY(!proxy.hasPendingConnections());
     QCOMPARE(errors->count(), 0);

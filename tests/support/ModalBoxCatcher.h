@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QTimer>
@@ -18,6 +19,8 @@ class ModalBoxCatcher
         QMessageBox::Icon icon;
         QString title;
         bool modal;
+        // How the prompt's label reads its text: markup or as it stands.
+        Qt::TextFormat format;
     };
 
     ModalBoxCatcher()
@@ -37,7 +40,9 @@ class ModalBoxCatcher
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        seen.append({box->text(), box->icon(), box->windowTitle(), box->isModal()});
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        seen.append({box->text(), box->icon(), box->windowTitle(), box->isModal(),
+                     label ? label->textFormat() : Qt::AutoText});
         if (whileOpen)
             whileOpen();
         box->button(QMessageBox::Ok)->click();
