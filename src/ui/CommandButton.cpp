@@ -34,7 +34,7 @@ bool CommandButton::accessKeyPressed(const QShortcutEvent *shortcut)
     if (isEnabled() && !showPushed.isActive()) {
         // Only schedules the repaint, so the word leaves first.
         setDown(true);
-        showPushed.start(pushedMs, this);
+        showPushed.start(pushedMs, Qt::PreciseTimer, this);
         emit Click();
     }
     return true;
