@@ -20,7 +20,9 @@ test: build
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/tolvane_bench
+	./$(BUILD)-bench/bench/tolvane_xbench --markdown $(BUILD)-bench/xbench.md
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/tolvane_bench --markdown $(BUILD)-bench/offscreen.md
+	./bench/writeSpeedTable.sh README.md $(BUILD)-bench/xbench.md $(BUILD)-bench/offscreen.md
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,19 +37,26 @@ BlockingPeer::BlockingPeer()
 BlockingPeer::~BlockingPeer()
 {
     joinFlood();
-    for (int i = 0; i < readerCount; ++i) {
-        ::shutdown(readers[i].fd, SHUT_RDWR);
-        readers[i].thread.join();
-        ::close(readers[i].fd);
+    for (const auto &reader : readers) {
+        ::shutdown(reader->fd, SHUT_RDWR);
+        reader->thread.join();
+        ::close(reader->fd);
     }
     ::close(listenFd);
 }
 
-int BlockingPeer::acceptNext()
+int BlockingPeer::acceptNext(int timeoutMs)
 {
-    const int index = readerCount++;
-    Reader &reader = readers[index];
-    reader.fd = ::accept(listenFd, nullptr, nullptr);
+    pollfd waiting{listenFd, POLLIN, 0};
+    if (::poll(&waiting, 1, timeoutMs) != 1)
+        return -1;
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    if (fd < 0)
+        return -1;
+    const int index = int(readers.size());
+    readers.push_back(std::make_unique<Reader>());
+    Reader &reader = *readers.back();
+    reader.fd = fd;
     reader.thread = std::thread([&reader] {
         std::vector<char> buffer(64 * 1024);
         for (;;) {
@@ -64,17 +72,25 @@ int BlockingPeer::acceptNext()
 
 std::int64_t BlockingPeer::waitFor(int connection, std::uint64_t bytes) const
 {
-    const std::int64_t deadline = nowNs() + 10'000'000'000LL;
+    const std::int64_t at = waitFor(connection, bytes, 10'000'000'000LL);
+    if (at < 0)
+        throw std::runtime_error("a word did not reach the peer within 10 s");
+    return at;
+}
+
+std::int64_t BlockingPeer::waitFor(int connection, std::uint64_t bytes, std::int64_t timeoutNs) const
+{
+    const std::int64_t deadline = nowNs() + timeoutNs;
     while (received(connection) < bytes) {
         if (nowNs() > deadline)
-            throw std::runtime_error("a word did not reach the peer within 10 s");
+            return -1;
     }
     return lastReadNs(connection);
 }
 
 void BlockingPeer::flood(int connection, std::uint64_t bytes)
 {
-    const int fd = readers[connection].fd;
+    const int fd = readers[connection]->fd;
     floodFinished = false;
     flooder = std::thread([this, fd, bytes] {
         std::vector<char> chunk(256 * 1024, 'f');

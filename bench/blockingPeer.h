@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -24,19 +26,22 @@ class BlockingPeer
 
     int port() const { return listenPort; }
 
-    // Accepts the next connection and starts reading it; returns its index.
-    int acceptNext();
+    // Accepts the next connection and starts reading it; returns its index,
+    // or -1 when nobody connected within the time given.
+    int acceptNext(int timeoutMs = 10000);
     std::uint64_t received(int connection) const
     {
-        return readers[connection].bytes.load(std::memory_order_acquire);
+        return readers[connection]->bytes.load(std::memory_order_acquire);
     }
     std::int64_t lastReadNs(int connection) const
     {
-        return readers[connection].lastReadNs.load(std::memory_order_relaxed);
+        return readers[connection]->lastReadNs.load(std::memory_order_relaxed);
     }
     // Waits, spinning, until the connection has received this many bytes;
     // returns the time of the read that completed them.
     std::int64_t waitFor(int connection, std::uint64_t bytes) const;
+    // The same, giving up after timeoutNs: then -1.
+    std::int64_t waitFor(int connection, std::uint64_t bytes, std::int64_t timeoutNs) const;
     // Sends this many bytes on the connection from a thread of its own.
     void flood(int connection, std::uint64_t bytes);
     bool floodDone() const { return floodFinished.load(); }
@@ -57,8 +62,7 @@ class BlockingPeer
 
     int listenFd = -1;
     int listenPort = 0;
-    Reader readers[4];
-    int readerCount = 0;
+    std::vector<std::unique_ptr<Reader>> readers;
     std::thread flooder;
     std::atomic<bool> floodFinished{false};
 };

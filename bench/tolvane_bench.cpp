@@ -1,6 +1,8 @@
-// Benchmarks of the main window. Every figure is printed beside a baseline
-// measured in the same run, with the ratio, so that a noisy machine does not
-// mislead. Linux only: the peer and the memory readings use POSIX and /proc.
+// Benchmarks of the main window in this process, on the offscreen platform:
+// what Tolvane's own handler and send add to a press, with no display server
+// in the way (tolvane_xbench measures what a user gets on a real one).
+// Every figure is printed beside a baseline measured in the same run, with
+// the ratio, so that a noisy machine does not mislead. Linux only.
 
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
@@ -11,20 +13,15 @@
 #include "platform/makePlatform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QProcess>
 #include <QPushButton>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -37,34 +34,6 @@ struct CountingMessages final : MessageDisplay
     void show(const QString &, MessageIcon, const QString &) override { ++shown; }
 };
 
-// Counts what the window drains, on the way through to the real socket.
-class CountingTcpClient final : public TcpClient
-{
-  public:
-    CountingTcpClient()
-    {
-        connect(&inner, &TcpClient::Closed, this, &TcpClient::Closed);
-        connect(&inner, &TcpClient::DataArrival, this, &TcpClient::DataArrival);
-        connect(&inner, &TcpClient::Error, this, &TcpClient::Error);
-    }
-    void setRemoteHost(const QString &host) override { inner.setRemoteHost(host); }
-    void setRemotePort(qint32 port) override { inner.setRemotePort(port); }
-    qint16 State() const override { return inner.State(); }
-    void Close() override { inner.Close(); }
-    void Connect() override { inner.Connect(); }
-    void SendData(const QString &data) override { inner.SendData(data); }
-    void GetData(QString &data) override
-    {
-        inner.GetData(data);
-        drained += data.size();
-    }
-
-    qint64 drained = 0;
-
-  private:
-    QtTcpClient inner;
-};
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -75,15 +44,6 @@ double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
-}
-
-long residentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void row(const char *what, double value, double baseline, const char *unit)
@@ -99,13 +59,13 @@ struct ConnectedWindow
     QtSettingsStore settings{folder.filePath(QStringLiteral("settings.ini"))};
     CountingMessages messages;
     const PlatformBindings bindings = makePlatform();
-    CountingTcpClient *socket = nullptr;
+    QtTcpClient *socket = nullptr;
     std::unique_ptr<frmMain> window;
     int connection = -1;
 
     explicit ConnectedWindow(BlockingPeer &peer)
     {
-        auto counting = std::make_unique<CountingTcpClient>();
+        auto counting = std::make_unique<QtTcpClient>();
         socket = counting.get();
         window = std::make_unique<frmMain>(std::move(counting), bindings.with(settings, messages));
         window->show();
@@ -139,7 +99,7 @@ void sendPlain(int fd, const char *word, std::size_t size)
     ::send(fd, word, size, MSG_NOSIGNAL);
 }
 
-void pressToPeer()
+std::string pressToPeer()
 {
     constexpr int presses = 10000;
     BlockingPeer peer;
@@ -187,14 +147,41 @@ void pressToPeer()
             bareUs.push_back(bare);
         }
     }
+    // The access key, which sends as it is pressed.
+    std::vector<double> keyUs;
+    client.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(client.window.get()))
+        throw std::runtime_error("the main window did not become active");
+    constexpr int keyPresses = 100;
+    for (int i = 0; i < keyPresses + 10; ++i) {
+        const std::int64_t start = nowNs();
+        QTest::keyClick(client.window.get(), Qt::Key_F, Qt::AltModifier);
+        windowBytes += 8;
+        const double pressed = double(peer.waitFor(client.connection, windowBytes) - start) / 1000.0;
+        if (i >= 10)
+            keyUs.push_back(pressed);
+        // Past the push that the button shows: a key inside it is the same press.
+        QTest::qWait(120);
+    }
     ::close(plain);
     ::close(bareSocket);
     std::printf("1. Press to peer, %d presses of Forward (click to the peer's read of the word)\n", presses);
+    row("access key, median beside a plain socket's send", median(keyUs), median(plainUs), "us");
     row("median, beside a plain socket's send", median(windowUs), median(plainUs), "us");
     row("99th percentile, beside the same", percentile(windowUs, 0.99), percentile(plainUs, 0.99), "us");
     row("median, beside a bare Qt button's click", median(windowUs), median(bareUs), "us");
     row("99th percentile, beside the same", percentile(windowUs, 0.99), percentile(bareUs, 0.99), "us");
     std::printf("  refused presses: %d\n", client.messages.shown);
+
+    char rows[1024];
+    std::snprintf(rows, sizeof rows,
+                  "| Offscreen, in process: mouse release on Forward to the peer's read | %.0f µs | a plain "
+                  "socket's send %.0f µs; a stock Qt button %.0f µs | %.1f; %.2f |\n"
+                  "| … access key (Alt+F) | %.0f µs | a plain socket's send %.0f µs | %.1f |\n",
+                  median(windowUs), median(plainUs), median(bareUs), median(windowUs) / median(plainUs),
+                  median(windowUs) / median(bareUs), median(keyUs), median(plainUs),
+                  median(keyUs) / median(plainUs));
+    return rows;
 }
 
 // A burst of presses gapMs apart that does not wait for one word before the
@@ -264,152 +251,6 @@ void rapidPresses()
     ::close(nagle);
 }
 
-// Run in a child process: create and show a window, time it to its first
-// paint, and print the time in microseconds and the resident memory in KiB.
-int startupChild(bool bare, bool withText)
-{
-    QTemporaryDir folder;
-    QtSettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
-    CountingMessages messages;
-    const PlatformBindings bindings = makePlatform();
-
-    struct FirstPaint : QObject
-    {
-        bool painted = false;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted = true;
-            return false;
-        }
-    } firstPaint;
-    qApp->installEventFilter(&firstPaint);
-
-    QElapsedTimer timer;
-    timer.start();
-    std::unique_ptr<QMainWindow> window;
-    if (bare) {
-        window = std::make_unique<QMainWindow>();
-        window->resize(562, 620);
-        if (withText)
-            window->setCentralWidget(new QLabel(QStringLiteral("Tolvane"), window.get()));
-    } else {
-        window =
-            std::make_unique<frmMain>(std::make_unique<QtTcpClient>(), bindings.with(settings, messages));
-    }
-    window->show();
-    while (!firstPaint.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    const qint64 us = timer.nsecsElapsed() / 1000;
-    std::printf("%lld %ld\n", static_cast<long long>(us), residentKiB());
-    return 0;
-}
-
-void startupAndMemory(const QString &self)
-{
-    constexpr int runs = 21;
-    const QStringList kinds{QStringLiteral("--startup-window"), QStringLiteral("--startup-bare"),
-                            QStringLiteral("--startup-label")};
-    std::vector<double> us[3], kib[3];
-    for (int i = 0; i < runs; ++i) {
-        for (int kind = 0; kind < 3; ++kind) {
-            QProcess child;
-            child.start(self, {kinds[kind]});
-            child.waitForFinished(30000);
-            const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-            if (fields.size() != 2)
-                continue;
-            us[kind].push_back(fields[0].toDouble());
-            kib[kind].push_back(fields[1].toDouble());
-        }
-    }
-    std::printf("3. Start-up and memory, %d processes each (create and show to first paint)\n", runs);
-    row("to first paint, beside a bare QMainWindow", median(us[0]), median(us[1]), "us");
-    row("resident memory, beside the same", median(kib[0]) / 1024.0, median(kib[1]) / 1024.0, "MiB");
-    row("to first paint, beside one with one label", median(us[0]), median(us[2]), "us");
-    row("resident memory, beside the same", median(kib[0]) / 1024.0, median(kib[2]) / 1024.0, "MiB");
-    std::printf("  %-44s %10.2f MiB more than the bare window, %.2f MiB more than the one with a label\n", "",
-                (median(kib[0]) - median(kib[1])) / 1024.0, (median(kib[0]) - median(kib[2])) / 1024.0);
-}
-
-struct FloodResult
-{
-    double seconds = 0;
-    double maxStallMs = 0;
-    double growthMiB = 0;
-};
-
-// Runs the event loop until `done`, watching how long it is kept from
-// running and how the resident memory grows.
-template <typename Done> FloodResult runWatched(Done done)
-{
-    FloodResult result;
-    const long before = residentKiB();
-    long peak = before;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = clock.nsecsElapsed();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        result.maxStallMs = std::max(result.maxStallMs, double(now - lastTick) / 1e6);
-        lastTick = now;
-        peak = std::max(peak, residentKiB());
-    });
-    ticker.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    result.seconds = double(clock.nsecsElapsed()) / 1e9;
-    result.growthMiB = double(peak - before) / 1024.0;
-    return result;
-}
-
-void floodingPeer()
-{
-    constexpr std::uint64_t gib = 1024ull * 1024 * 1024;
-    BlockingPeer peer;
-
-    // Baseline: Qt's own minimum, a bare QTcpSocket that reads and drops.
-    QTcpSocket bare;
-    qint64 bareDrained = 0;
-    QObject::connect(&bare, &QTcpSocket::readyRead, [&] { bareDrained += bare.readAll().size(); });
-    bare.connectToHost(QStringLiteral("127.0.0.1"), quint16(peer.port()));
-    const int bareConnection = peer.acceptNext();
-    QTRY_VERIFY_WITH_TIMEOUT(bare.state() == QAbstractSocket::ConnectedState, 5000);
-    peer.flood(bareConnection, gib);
-    const FloodResult baseline = runWatched([&] { return bareDrained >= qint64(gib); });
-    peer.joinFlood();
-    bare.abort();
-
-    ConnectedWindow client(peer);
-    QPushButton *faster = client.button(QStringLiteral("Command6"));
-    int presses = 0;
-    QTimer presser;
-    presser.setInterval(5);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        client.press(faster);
-        ++presses;
-    });
-    peer.flood(client.connection, gib);
-    presser.start();
-    const FloodResult flood = runWatched([&] { return client.socket->drained >= qint64(gib); });
-    presser.stop();
-    peer.joinFlood();
-    const std::uint64_t expected = std::uint64_t(presses) * 8;
-    const std::int64_t deadline = nowNs() + 2000000000LL;
-    while (peer.received(client.connection) < expected && nowNs() < deadline) {
-    }
-
-    std::printf("4. A peer flooding 1 GiB while Faster is pressed every 5 ms\n");
-    row("drained", 1024.0 / flood.seconds, 1024.0 / baseline.seconds, "MiB/s");
-    row("growth of resident memory", flood.growthMiB, baseline.growthMiB, "MiB");
-    row("longest stall of the event loop", flood.maxStallMs, baseline.maxStallMs, "ms");
-    std::printf("  presses %d, words received %llu, refused %d\n", presses,
-                static_cast<unsigned long long>(peer.received(client.connection) / 8), client.messages.shown);
-}
-
 } // namespace
 
 int runBenchmarks(const QStringList &arguments);
@@ -422,36 +263,30 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     applyAppIdentity();
-
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--startup-window")))
-        return startupChild(false, true);
-    if (arguments.contains(QStringLiteral("--startup-bare")))
-        return startupChild(true, false);
-    if (arguments.contains(QStringLiteral("--startup-label")))
-        return startupChild(true, true);
-
     try {
-        return runBenchmarks(arguments);
+        return runBenchmarks(QCoreApplication::arguments());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark stopped: %s\n", error.what());
         return 1;
     }
 }
 
+// tolvane_bench [press] [rapid] [--markdown FILE]
 int runBenchmarks(const QStringList &arguments)
 {
-    const bool all = arguments.size() == 1;
+    const int markdownAt = arguments.indexOf(QStringLiteral("--markdown"));
+    const QString markdown = markdownAt > 0 ? arguments.value(markdownAt + 1) : QString();
+    const bool all =
+        !arguments.contains(QStringLiteral("press")) && !arguments.contains(QStringLiteral("rapid"));
     const auto wanted = [&](const char *name) {
         return all || arguments.contains(QString::fromLatin1(name));
     };
-    if (wanted("press"))
-        pressToPeer();
+    if (wanted("press")) {
+        const std::string rows = pressToPeer();
+        if (!markdown.isEmpty())
+            std::ofstream(markdown.toStdString()) << rows;
+    }
     if (wanted("rapid"))
         rapidPresses();
-    if (wanted("startup"))
-        startupAndMemory(QCoreApplication::applicationFilePath());
-    if (wanted("flood"))
-        floodingPeer();
     return 0;
 }

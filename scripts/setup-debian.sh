@@ -9,8 +9,8 @@ packages=(
   fonts-dejavu-core
   # The receiver: keys through XTEST, its test's own Xvfb, the word reader's fuzzer.
   libx11-dev libxtst-dev xvfb clang libclang-rt-dev
-  # The X benchmark: its own Xvfb, presses through XTEST, paints seen by DAMAGE.
-  xvfb libx11-dev libxtst-dev libxdamage-dev
+  # The X benchmark, besides those: paints seen through DAMAGE.
+  libxdamage-dev
 )
 
 missing=()

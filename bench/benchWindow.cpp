@@ -1,0 +1,20 @@
+// Start-up baselines: a bare QMainWindow ("bare"), or one with a single
+// label ("label"), of the main window's size. Linked against the same Qt
+// libraries as the program, so that loading them costs the same.
+#include "benchLayout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(benchLayout::clientWidth, benchLayout::clientHeight + 25);
+    if (argc > 1 && std::strcmp(argv[1], "label") == 0)
+        window.setCentralWidget(new QLabel(QStringLiteral("Remote IP:"), &window));
+    window.show();
+    return app.exec();
+}

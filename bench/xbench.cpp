@@ -1,0 +1,734 @@
+// What a user gets, measured from outside on a real X server: an Xvfb that
+// this benchmark starts itself, presses made through XTEST, a loopback peer
+// that stamps when each word arrives, and every program and baseline in a
+// process of its own, started from exec. Baselines and Tolvane take turns
+// round by round, so that a noisy moment of the machine hits them alike.
+//
+//   tolvane_xbench [--rounds N] [--markdown FILE]
+
+#include "benchLayout.h"
+#include "blockingPeer.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+void sleepMs(double ms)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(ms * 1000)));
+}
+
+// ---------------------------------------------------------------- the server
+
+class XServer
+{
+  public:
+    XServer()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("no pipe for Xvfb");
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", "-noreset", static_cast<char *>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd readable{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&readable, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty()) {
+            stop();
+            throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+        }
+        name = ":" + number;
+        display = XOpenDisplay(name.c_str());
+        int major = 0, minor = 0, event = 0, error = 0;
+        if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)
+            || !XDamageQueryExtension(display, &damageEvent, &error)) {
+            stop();
+            throw std::runtime_error("no XTEST or DAMAGE on the Xvfb");
+        }
+        root = DefaultRootWindow(display);
+        // Everything drawn anywhere on the screen damages the root window.
+        damage = XDamageCreate(display, root, XDamageReportNonEmpty);
+        XSync(display, False);
+    }
+    ~XServer() { stop(); }
+
+    const std::string &displayName() const { return name; }
+
+    // Forgets what was drawn so far, and waits for the screen to be still.
+    void settle()
+    {
+        for (;;) {
+            XDamageSubtract(display, damage, None, None);
+            XSync(display, False);
+            bool drawn = false;
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                drawn = drawn || event.type == damageEvent + XDamageNotify;
+            }
+            if (!drawn && waitForDamage(nowNs() + 60'000'000) < 0)
+                return;
+        }
+    }
+
+    // The time at which the next drawing reached the server, or -1.
+    std::int64_t waitForDamage(std::int64_t deadline)
+    {
+        for (;;) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == damageEvent + XDamageNotify) {
+                    const std::int64_t at = nowNs();
+                    XDamageSubtract(display, damage, None, None);
+                    XFlush(display);
+                    return at;
+                }
+            }
+            const std::int64_t left = deadline - nowNs();
+            if (left <= 0)
+                return -1;
+            pollfd readable{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&readable, 1, int(left / 1'000'000) + 1);
+        }
+    }
+
+    struct Place
+    {
+        Window window = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // The shown top-level window of that process.
+    Place findWindow(pid_t owner, int timeoutMs)
+    {
+        const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+        const std::int64_t deadline = nowNs() + std::int64_t(timeoutMs) * 1'000'000;
+        while (nowNs() < deadline) {
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(display, root, &rootReturn, &parent, &children, &count);
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes attributes;
+                if (!XGetWindowAttributes(display, children[i], &attributes)
+                    || attributes.map_state != IsViewable)
+                    continue;
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char *data = nullptr;
+                if (XGetWindowProperty(display, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type,
+                                       &format, &items, &after, &data)
+                        == Success
+                    && data && items == 1) {
+                    const long value = *reinterpret_cast<long *>(data);
+                    XFree(data);
+                    if (value == owner) {
+                        const Place place{children[i], attributes.x, attributes.y, attributes.width,
+                                          attributes.height};
+                        XFree(children);
+                        return place;
+                    }
+                } else if (data) {
+                    XFree(data);
+                }
+            }
+            if (children)
+                XFree(children);
+            sleepMs(5);
+        }
+        throw std::runtime_error("the program's window did not show");
+    }
+
+    // What a window manager does for a window that has just been mapped.
+    void focus(Window window)
+    {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    }
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down, CurrentTime);
+        XFlush(display);
+    }
+    void key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
+        XFlush(display);
+    }
+
+  private:
+    void stop()
+    {
+        if (display) {
+            XCloseDisplay(display);
+            display = nullptr;
+        }
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    pid_t pid = -1;
+    std::string name;
+    Display *display = nullptr;
+    Window root = 0;
+    int damageEvent = 0;
+    Damage damage = 0;
+};
+
+// --------------------------------------------------------------- a program
+
+long procField(pid_t pid, const char *file, const char *field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(in, line)) {
+        if (line.compare(0, length, field) == 0)
+            return std::atol(line.c_str() + length);
+    }
+    return -1;
+}
+long residentKiB(pid_t pid)
+{
+    return procField(pid, "status", "VmRSS:");
+}
+long bytesRead(pid_t pid)
+{
+    return procField(pid, "io", "rchar:");
+}
+
+struct Program
+{
+    std::string label;
+    std::string path;
+    std::vector<std::string> arguments; // "PORT" stands for the peer's port
+    bool isTolvane = false;
+};
+
+// One run of a program: its own settings folder, its own peer.
+class Run
+{
+  public:
+    Run(const Program &program, const XServer &server, BlockingPeer &peer)
+    {
+        char folderName[] = "/tmp/tolvane-xbench-XXXXXX";
+        if (!::mkdtemp(folderName))
+            throw std::runtime_error("no temporary folder");
+        folder = folderName;
+        // Where Tolvane looks for its remembered address and port.
+        std::ofstream(folder + "/Tolvane.conf")
+            << "[Settings]\nRemote%20IP=127.0.0.1\nRemote%20Port=" << peer.port() << "\n";
+        std::vector<std::string> environment;
+        for (char **entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0
+                && text.rfind("XDG_CONFIG_HOME=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                environment.push_back(text);
+        }
+        environment.push_back("DISPLAY=" + server.displayName());
+        environment.push_back("QT_QPA_PLATFORM=xcb");
+        environment.push_back("XDG_CONFIG_HOME=" + folder);
+        environment.push_back("XDG_RUNTIME_DIR=" + folder);
+        std::vector<std::string> arguments{program.path};
+        for (const std::string &argument : program.arguments)
+            arguments.push_back(argument == "PORT" ? std::to_string(peer.port()) : argument);
+
+        std::vector<char *> argv, envp;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = folder + "/output.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        startedNs = nowNs();
+        const int failed =
+            posix_spawn(&pid, program.path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed)
+            throw std::runtime_error("cannot start " + program.path);
+    }
+    ~Run()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    pid_t pid = -1;
+    std::int64_t startedNs = 0;
+    std::string folder;
+};
+
+// ------------------------------------------------------------------ figures
+
+struct Series
+{
+    std::vector<std::vector<double>> rounds;
+    void add(int round, double value)
+    {
+        if (int(rounds.size()) <= round)
+            rounds.resize(round + 1);
+        rounds[round].push_back(value);
+    }
+    std::vector<double> all() const
+    {
+        std::vector<double> values;
+        for (const auto &round : rounds)
+            values.insert(values.end(), round.begin(), round.end());
+        return values;
+    }
+};
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(q * double(values.size())))];
+}
+
+struct Spread
+{
+    double min = 0, median = 0, max = 0;
+};
+
+// Each round's median; then the least, middle and greatest of those.
+Spread roundMedians(const Series &series)
+{
+    std::vector<double> medians;
+    for (const auto &round : series.rounds) {
+        if (!round.empty())
+            medians.push_back(quantile(round, 0.5));
+    }
+    if (medians.empty())
+        return {};
+    std::sort(medians.begin(), medians.end());
+    return {medians.front(), medians[medians.size() / 2], medians.back()};
+}
+
+std::map<std::string, Series> figures;
+int lost = 0;
+
+Series &figure(const std::string &what, const std::string &who)
+{
+    return figures[what + "|" + who];
+}
+
+// -------------------------------------------------------------- the rounds
+
+struct Settings
+{
+    int rounds = 5;
+    int mousePresses = 40;
+    int keyPresses = 15;
+    std::uint64_t floodBytes = 1ull << 30;
+};
+
+// Presses the button at the spot of Forward; returns the word's delay from
+// the release (or the access key) to the peer's read, in us, or -1.
+struct Presser
+{
+    XServer &server;
+    BlockingPeer &peer;
+    int connection;
+    std::uint64_t expected = 0;
+
+    double mouse(double holdMs)
+    {
+        server.button(true);
+        sleepMs(holdMs);
+        const std::int64_t released = nowNs();
+        server.button(false);
+        return arrival(released);
+    }
+    double accessKey()
+    {
+        server.key(XK_Alt_L, true);
+        sleepMs(3);
+        const std::int64_t pressed = nowNs();
+        server.key(XK_f, true);
+        const double delay = arrival(pressed);
+        server.key(XK_f, false);
+        server.key(XK_Alt_L, false);
+        return delay;
+    }
+    double arrival(std::int64_t from)
+    {
+        expected += benchLayout::wordSize;
+        const std::int64_t at = peer.waitFor(connection, expected, 2'000'000'000LL);
+        if (at < 0) {
+            ++lost;
+            expected = peer.received(connection);
+            return -1;
+        }
+        return double(at - from) / 1000.0;
+    }
+};
+
+// Starts the program, times its first paint and its memory after a second,
+// and leaves it connected to the peer with the pointer on its button.
+struct Started
+{
+    double firstPaintMs = -1;
+    long kib = -1;
+    int connection = -1;
+    XServer::Place place;
+};
+
+Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &run, bool connect)
+{
+    Started started;
+    const std::int64_t painted = server.waitForDamage(run.startedNs + 10'000'000'000LL);
+    if (painted < 0)
+        throw std::runtime_error(program.label + " painted nothing within 10 s");
+    started.firstPaintMs = double(painted - run.startedNs) / 1e6;
+    const std::int64_t second = run.startedNs + 1'000'000'000LL;
+    while (nowNs() < second)
+        sleepMs(5);
+    started.kib = residentKiB(run.pid);
+    if (!connect)
+        return started;
+
+    started.place = server.findWindow(run.pid, 5000);
+    server.focus(started.place.window);
+    // The main window is its client area and the menu bar above it.
+    const int top = started.place.height - benchLayout::clientHeight;
+    server.moveTo(started.place.x + benchLayout::buttonLeft + benchLayout::buttonWidth / 2,
+                  started.place.y + top + benchLayout::buttonTop + benchLayout::buttonHeight / 2);
+    if (program.isTolvane) {
+        // Connect, by its access key, to the address and port it remembered.
+        server.key(XK_Alt_L, true);
+        server.key(XK_c, true);
+        server.key(XK_c, false);
+        server.key(XK_Alt_L, false);
+    }
+    started.connection = peer.acceptNext(5000);
+    if (started.connection < 0)
+        throw std::runtime_error(program.label + " did not connect");
+    // Until the client's event loop has seen the connection made.
+    sleepMs(200);
+    return started;
+}
+
+void startupAndPresses(const Program &program, XServer &server, int round, const Settings &settings,
+                       bool presses)
+{
+    BlockingPeer peer;
+    Run run(program, server, peer);
+    const Started started = start(program, server, peer, run, presses);
+    figure("paint", program.label).add(round, started.firstPaintMs);
+    figure("memory", program.label).add(round, double(started.kib) / 1024.0);
+    if (!presses)
+        return;
+    Presser presser{server, peer, started.connection};
+    for (int i = 0; i < settings.mousePresses; ++i) {
+        const double delay = presser.mouse(15);
+        if (delay >= 0)
+            figure("release", program.label).add(round, delay);
+        sleepMs(10);
+    }
+    for (int i = 0; i < settings.keyPresses; ++i) {
+        const double delay = presser.accessKey();
+        if (delay >= 0)
+            figure("accesskey", program.label).add(round, delay);
+        // Past the toolkit's 100 ms push, which ignores a key inside it.
+        sleepMs(130);
+    }
+}
+
+// A peer that floods the program while the user clicks the button every
+// 10 ms: how fast the program drains it, how its memory grows, and how long
+// a click waits meanwhile.
+void flood(const Program &program, XServer &server, int round, const Settings &settings)
+{
+    BlockingPeer peer;
+    Run run(program, server, peer);
+    const Started started = start(program, server, peer, run, true);
+    server.settle();
+
+    const long before = residentKiB(run.pid);
+    const long readBefore = bytesRead(run.pid);
+    std::atomic<bool> drained{false};
+    std::atomic<long> peak{before};
+    std::int64_t floodStart = nowNs();
+    std::int64_t floodEnd = 0;
+    std::thread watcher([&] {
+        const long target = readBefore + long(settings.floodBytes);
+        while (!drained) {
+            peak = std::max(peak.load(), residentKiB(run.pid));
+            const long read = bytesRead(run.pid);
+            if (read < 0 ? peer.floodDone() : read >= target) {
+                floodEnd = nowNs();
+                drained = true;
+            }
+            sleepMs(0.5);
+        }
+    });
+    peer.flood(started.connection, settings.floodBytes);
+    Presser presser{server, peer, started.connection};
+    int clicks = 0;
+    std::uint64_t words = 0;
+    while (!drained) {
+        const double delay = presser.mouse(3);
+        ++clicks;
+        if (delay >= 0) {
+            ++words;
+            figure("floodclick", program.label).add(round, delay / 1000.0);
+        }
+        sleepMs(7);
+        if (nowNs() - floodStart > 60'000'000'000LL)
+            throw std::runtime_error(program.label + " did not drain the flood within a minute");
+    }
+    watcher.join();
+    peer.joinFlood();
+    figure("floodrate", program.label)
+        .add(round, double(settings.floodBytes) / (1024.0 * 1024.0) / (double(floodEnd - floodStart) / 1e9));
+    figure("floodgrowth", program.label).add(round, double(peak - before) / 1024.0);
+    figure("floodwords", program.label).add(round, double(words));
+    figure("floodclicks", program.label).add(round, double(clicks));
+}
+
+// ----------------------------------------------------------------- reports
+
+std::string machine()
+{
+    std::string model = "unknown processor";
+    std::ifstream cpu("/proc/cpuinfo");
+    for (std::string line; std::getline(cpu, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    std::string debian;
+    std::ifstream("/etc/debian_version") >> debian;
+    utsname system{};
+    ::uname(&system);
+    std::ostringstream text;
+    text << model << ", " << std::thread::hardware_concurrency() << " threads, Debian " << debian
+         << ", Linux " << system.release << ", Qt " << TOLVANE_QT_VERSION;
+    return text.str();
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&now));
+    return text;
+}
+
+std::string number(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// "1.23 ms (1.10–1.40)": the median of the round medians, and their range.
+std::string spread(const Series &series, double scale, int decimals, const char *unit)
+{
+    const Spread s = roundMedians(series);
+    return number(s.median * scale, decimals) + " " + unit + " (" + number(s.min * scale, decimals) + "–"
+           + number(s.max * scale, decimals) + ")";
+}
+
+std::string ratio(const Series &value, const Series &baseline)
+{
+    const double b = roundMedians(baseline).median;
+    return b > 0 ? number(roundMedians(value).median / b, 2) : "–";
+}
+
+std::string percentiles(const Series &series, double scale, int decimals, const char *unit)
+{
+    const std::vector<double> all = series.all();
+    return "p90 " + number(quantile(all, 0.9) * scale, decimals) + ", p99 "
+           + number(quantile(all, 0.99) * scale, decimals) + " " + unit;
+}
+
+void printSeries(const std::string &what, const std::string &who, double scale, int decimals,
+                 const char *unit)
+{
+    const Series &series = figure(what, who);
+    std::printf("  %-32s median %s; %s; %zu samples\n", who.c_str(),
+                spread(series, scale, decimals, unit).c_str(),
+                percentiles(series, scale, decimals, unit).c_str(), series.all().size());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Settings settings;
+    std::string markdown;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            settings.rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--markdown") == 0)
+            markdown = argv[i + 1];
+    }
+    const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
+    const Program bare{"bare QMainWindow", TOLVANE_BENCH_WINDOW, {"bare"}};
+    const Program label{"QMainWindow with one label", TOLVANE_BENCH_WINDOW, {"label"}};
+    const Program qtButton{"Qt button, plain socket", TOLVANE_BENCH_QT_BUTTON, {"PORT", "plain"}};
+    const Program fixedBuffer{"Qt socket, fixed buffer", TOLVANE_BENCH_QT_BUTTON, {"PORT", "qt"}};
+    const Program xlib{"Xlib window, plain socket", TOLVANE_BENCH_XLIB_BUTTON, {"PORT"}};
+    try {
+        XServer server;
+        std::printf("Xvfb on %s; %d rounds\n", server.displayName().c_str(), settings.rounds);
+        for (int round = 0; round < settings.rounds; ++round) {
+            std::printf("round %d\n", round + 1);
+            std::fflush(stdout);
+            // Who goes first changes from round to round.
+            std::vector<std::pair<const Program *, bool>> order{
+                {&tolvane, true}, {&bare, false}, {&label, false}, {&qtButton, true}, {&xlib, true}};
+            std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
+            for (const auto &[program, presses] : order) {
+                server.settle();
+                startupAndPresses(*program, server, round, settings, presses);
+            }
+            const Program *floods[] = {&tolvane, &fixedBuffer};
+            if (round % 2)
+                std::swap(floods[0], floods[1]);
+            for (const Program *program : floods) {
+                server.settle();
+                flood(*program, server, round, settings);
+            }
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "benchmark stopped: %s\n", error.what());
+        return 1;
+    }
+
+    std::printf("\nExec to the first paint reaching the X server\n");
+    for (const Program *p : {&tolvane, &bare, &label})
+        printSeries("paint", p->label, 1, 1, "ms");
+    std::printf("Resident memory 1 s after exec\n");
+    for (const Program *p : {&tolvane, &bare, &label})
+        printSeries("memory", p->label, 1, 1, "MiB");
+    std::printf("Access key (Alt+F) to the peer's read\n");
+    for (const Program *p : {&tolvane, &qtButton, &xlib})
+        printSeries("accesskey", p->label, 1e-3, 2, "ms");
+    std::printf("Mouse release to the peer's read\n");
+    for (const Program *p : {&tolvane, &qtButton, &xlib})
+        printSeries("release", p->label, 1, 0, "us");
+    std::printf("A peer flooding %llu MiB while the button is clicked every 10 ms\n",
+                static_cast<unsigned long long>(settings.floodBytes >> 20));
+    for (const Program *p : {&tolvane, &fixedBuffer}) {
+        printSeries("floodrate", p->label, 1, 0, "MiB/s");
+        printSeries("floodgrowth", p->label, 1, 1, "MiB growth");
+        printSeries("floodclick", p->label, 1, 2, "ms click to peer");
+        const Series &words = figure("floodwords", p->label);
+        const Series &clicks = figure("floodclicks", p->label);
+        double w = 0, c = 0;
+        for (double v : words.all())
+            w += v;
+        for (double v : clicks.all())
+            c += v;
+        std::printf("  %-32s %.0f of %.0f clicks delivered\n", p->label.c_str(), w, c);
+    }
+    std::printf("presses lost: %d\n", lost);
+
+    const auto &f = [](const char *what, const Program &p) -> const Series & {
+        return figure(what, p.label);
+    };
+    std::ostringstream table;
+    table << "| What | Tolvane | Baseline | Ratio |\n|---|---|---|---|\n";
+    table << "| Access key (Alt+F) to the peer's read | " << spread(f("accesskey", tolvane), 1e-3, 2, "ms")
+          << " | a stock Qt button's access key: " << spread(f("accesskey", qtButton), 1e-3, 2, "ms") << " | "
+          << ratio(f("accesskey", tolvane), f("accesskey", qtButton)) << " |\n";
+    table << "| … 99th percentile | " << number(quantile(f("accesskey", tolvane).all(), 0.99) / 1000, 2)
+          << " ms | raw Xlib window: median " << spread(f("accesskey", xlib), 1e-3, 2, "ms") << " | "
+          << ratio(f("accesskey", tolvane), f("accesskey", xlib)) << " |\n";
+    table << "| Mouse release to the peer's read | " << spread(f("release", tolvane), 1, 0, "µs")
+          << " | a raw Xlib window on a plain socket: " << spread(f("release", xlib), 1, 0, "µs") << " | "
+          << ratio(f("release", tolvane), f("release", xlib)) << " |\n";
+    table << "| … the same | " << spread(f("release", tolvane), 1, 0, "µs")
+          << " | a stock Qt button on a plain socket: " << spread(f("release", qtButton), 1, 0, "µs") << " | "
+          << ratio(f("release", tolvane), f("release", qtButton)) << " |\n";
+    table << "| … 99th percentile | " << number(quantile(f("release", tolvane).all(), 0.99), 0)
+          << " µs | Xlib " << number(quantile(f("release", xlib).all(), 0.99), 0) << " µs; Qt button "
+          << number(quantile(f("release", qtButton).all(), 0.99), 0) << " µs | |\n";
+    table << "| Exec to the first paint reaching the X server | " << spread(f("paint", tolvane), 1, 1, "ms")
+          << " | a `QMainWindow` with one label: " << spread(f("paint", label), 1, 1, "ms") << " | "
+          << ratio(f("paint", tolvane), f("paint", label)) << " |\n";
+    table << "| … the same | " << spread(f("paint", tolvane), 1, 1, "ms")
+          << " | a bare `QMainWindow`: " << spread(f("paint", bare), 1, 1, "ms") << " | "
+          << ratio(f("paint", tolvane), f("paint", bare)) << " |\n";
+    const double memory = roundMedians(f("memory", tolvane)).median;
+    table << "| Resident memory 1 s after exec | " << spread(f("memory", tolvane), 1, 1, "MiB")
+          << " | with one label " << spread(f("memory", label), 1, 1, "MiB") << "; bare "
+          << spread(f("memory", bare), 1, 1, "MiB") << " | +"
+          << number(memory - roundMedians(f("memory", label)).median, 1) << "; +"
+          << number(memory - roundMedians(f("memory", bare)).median, 1) << " MiB |\n";
+    table << "| A peer flooding " << (settings.floodBytes >> 20) << " MiB, drained | "
+          << spread(f("floodrate", tolvane), 1, 0, "MiB/s") << " | a Qt socket reading into a fixed buffer: "
+          << spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s") << " | "
+          << ratio(f("floodrate", tolvane), f("floodrate", fixedBuffer)) << " |\n";
+    table << "| … growth of resident memory | " << spread(f("floodgrowth", tolvane), 1, 1, "MiB") << " | "
+          << spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB") << " | |\n";
+    table << "| … a click every 10 ms meanwhile, to the peer: 99th percentile; worst | "
+          << number(quantile(f("floodclick", tolvane).all(), 0.99), 1) << " ms; "
+          << number(quantile(f("floodclick", tolvane).all(), 1.0), 1) << " ms | "
+          << number(quantile(f("floodclick", fixedBuffer).all(), 0.99), 1) << " ms; "
+          << number(quantile(f("floodclick", fixedBuffer).all(), 1.0), 1) << " ms | |\n";
+    const std::string note =
+        "Measured on " + today() + ": " + machine() + "; Xvfb, " + std::to_string(settings.rounds)
+        + " rounds, each program started afresh in every round. Medians of the round medians, "
+          "with the range of the round medians in brackets.\n";
+    std::printf("\n%s\n%s", note.c_str(), table.str().c_str());
+    if (!markdown.empty())
+        std::ofstream(markdown) << note << "\n" << table.str();
+    return 0;
+}
