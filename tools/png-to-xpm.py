@@ -50,6 +50,9 @@ def main():
     code = dict(zip(colours, codes(len(colours))))
     per_pixel = len(next(iter(code.values())))
     print("/* XPM */")
+    # Split, so that reuse does not read these as this script's own lines.
+    print("/* SPDX-FileCopyrightText" ": 2026 The Tolvane developers */")
+    print("/* SPDX-License-Identifier" ": GPL-3.0-or-later */")
     print("/* %s */" % comment)
     print("static const char *%s[] = {" % name)
     lines = ['"%d %d %d %d"' % (width, height, len(colours), per_pixel)]

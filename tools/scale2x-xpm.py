@@ -51,6 +51,9 @@ def main():
     palette, rows = read_xpm(source)
     doubled = scale2x(rows)
     print("/* XPM */")
+    # Split, so that reuse does not read these as this script's own lines.
+    print("/* SPDX-FileCopyrightText" ": 2026 The Tolvane developers */")
+    print("/* SPDX-License-Identifier" ": GPL-3.0-or-later */")
     print("/* Made from %s by tools/scale2x-xpm.py; do not edit by hand. */" % source.split("/")[-1])
     print("static const char *%s[] = {" % name)
     lines = ['"%d %d %d 1"' % (len(doubled[0]), len(doubled), len(palette))]
