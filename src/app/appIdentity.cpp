@@ -11,6 +11,8 @@ void applyAppIdentity()
     QCoreApplication::setApplicationName(QStringLiteral(TOLVANE_TITLE));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
     // No display name: Qt would append it to every window and box title.
+    // The desktop entry's name, by which a Wayland desktop finds the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
     useStyleWithDeferredPictures();
     QApplication::setWindowIcon(programIcon());
 }
