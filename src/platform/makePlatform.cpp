@@ -1,10 +1,18 @@
 #include "platform/makePlatform.h"
 
 #include "platform/FileTest.h"
-#include "platform/NoRegistry.h"
 #include "platform/ProgramStart.h"
+#include "platform/Registry.h"
+
+#ifdef _WIN32
+#include "platform/Win32FileTest.h"
+#include "platform/Win32ProgramStart.h"
+#include "platform/win32/Win32Registry.h"
+#else
+#include "platform/NoRegistry.h"
 #include "platform/QtFileTest.h"
 #include "platform/QtProgramStart.h"
+#endif
 
 PlatformBindings::PlatformBindings() = default;
 PlatformBindings::PlatformBindings(PlatformBindings &&) noexcept = default;
@@ -14,8 +22,14 @@ PlatformBindings::~PlatformBindings() = default;
 PlatformBindings makePlatform()
 {
     PlatformBindings bindings;
+#ifdef _WIN32
+    bindings.registry = std::make_unique<win32::Win32Registry>();
+    bindings.files = std::make_unique<Win32FileTest>();
+    bindings.programs = std::make_unique<Win32ProgramStart>();
+#else
     bindings.registry = std::make_unique<NoRegistry>();
     bindings.files = std::make_unique<QtFileTest>();
     bindings.programs = std::make_unique<QtProgramStart>();
+#endif
     return bindings;
 }

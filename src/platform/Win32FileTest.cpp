@@ -1,0 +1,16 @@
+#include "platform/Win32FileTest.h"
+
+#include "platform/TolvaneError.h"
+#include "platform/win32/SystemError.h"
+#include "platform/win32/normalFileExists.h"
+
+#include <QString>
+
+bool Win32FileTest::normalFileExists(const std::wstring &path)
+{
+    try {
+        return win32::normalFileExists(path);
+    } catch (const win32::SystemError &error) {
+        throw TolvaneError(QString::fromStdWString(error.description()));
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/FileTest.h"
+
+// The file test on Windows' own, with Windows' descriptions of its failures.
+class Win32FileTest final : public FileTest
+{
+  public:
+    bool normalFileExists(const std::wstring &path) override;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+namespace win32 {
+
+// The registry contract straight on advapi32's 8-bit functions.
+class Win32Registry final : public Registry
+{
+  public:
+    std::int32_t RegOpenKeyExA(Key root, const std::string &subKey, std::uint32_t options,
+                               std::uint32_t access, Key &result) override;
+    std::int32_t RegQueryValueExA(Key key, const std::string &valueName, std::uint32_t &type,
+                                  unsigned char *data, std::uint32_t &dataSize) override;
+    std::int32_t RegCloseKey(Key key) override;
+};
+
+} // namespace win32

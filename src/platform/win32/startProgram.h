@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace win32 {
+
+// Starts the program at this path, shown with the given ShowWindow mode,
+// and returns without waiting for it. The whole path is the program: it is
+// never split at blanks, so "C:\Program Files\x.exe" cannot start
+// C:\Program.exe. Throws SystemError when Windows cannot start it.
+void startProgram(const std::wstring &path, int showMode);
+
+} // namespace win32

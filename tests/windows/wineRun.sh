@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs one Windows program on Wine, in a throwaway prefix of its own that is
+# removed afterwards; exits with the program's exit code. CTest puts this in
+# front of every Windows test (CMAKE_CROSSCOMPILING_EMULATOR).
+#
+# A booted template prefix is made once per Wine version and kept in
+# ~/.cache/tolvane (or $TOLVANE_CACHE); each run starts from a copy of it.
+set -euo pipefail
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+cache="${TOLVANE_CACHE:-$HOME/.cache/tolvane}"
+version="$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' '_')"
+template="$cache/wine-template-$version"
+
+export WINEDEBUG=-all
+# No Mono or Gecko prompts: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# QTest writes to the debugger instead of stdout when no console is attached.
+export QT_FORCE_STDERR_LOGGING=1
+
+if [ ! -f "$template/.tolvane-complete" ]; then
+  mkdir -p "$cache"
+  exec 9>"$cache/wine-template.lock"
+  flock 9
+  if [ ! -f "$template/.tolvane-complete" ]; then
+    rm -rf "$template"
+    WINEPREFIX="$template" "$wine" wineboot --init >/dev/null 2>&1 || true
+    WINEPREFIX="$template" "$wineserver" --wait
+    [ -f "$template/system.reg" ] || { echo "wineRun: cannot make a Wine prefix" >&2; exit 1; }
+    touch "$template/.tolvane-complete"
+  fi
+  exec 9>&-
+fi
+
+prefix="$(mktemp -d "${TMPDIR:-/tmp}/tolvane-wine.XXXXXX")"
+finish() {
+  WINEPREFIX="$prefix" "$wineserver" --kill >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+}
+trap finish EXIT
+# The system's DLLs are only read: linked rather than copied, which takes a
+# moment instead of 700 MB. Everything else, the registry above all, is a
+# copy of the prefix's own.
+(cd "$template" && find . -mindepth 1 -maxdepth 1 ! -name drive_c -exec cp -a {} "$prefix/" \;)
+mkdir -p "$prefix/drive_c"
+(cd "$template/drive_c" && find . -mindepth 1 -maxdepth 1 ! -name windows -exec cp -a {} "$prefix/drive_c/" \;)
+mkdir -p "$prefix/drive_c/windows"
+(cd "$template/drive_c/windows" && for entry in * .[!.]*; do
+  [ -e "$entry" ] || continue
+  case "$entry" in
+    system32 | syswow64 | winsxs) cp -al "$entry" "$prefix/drive_c/windows/" ;;
+    *) cp -a "$entry" "$prefix/drive_c/windows/" ;;
+  esac
+done)
+
+# Wine keeps QT_* variables of the Unix side away from Windows programs, so
+# that a Windows Qt is not steered by Linux settings. Ours are meant for the
+# Windows program: they go into the prefix's user environment instead.
+if env | grep -q '^QT_'; then
+  env | grep '^QT_[A-Za-z0-9_]*=' | awk '
+    FNR == NR { vars[++n] = $0; next }
+    inside && !/^#/ {
+      for (i = 1; i <= n; i++) {
+        eq = index(vars[i], "="); name = substr(vars[i], 1, eq - 1); value = substr(vars[i], eq + 1)
+        gsub(/\\/, "\\\\", value); gsub(/"/, "\\\"", value)
+        printf "\"%s\"=\"%s\"\n", name, value
+      }
+      inside = 0
+    }
+    /^\[Environment\]/ { inside = 1 }
+    { print }
+  ' - "$prefix/user.reg" >"$prefix/user.reg.new"
+  mv "$prefix/user.reg.new" "$prefix/user.reg"
+fi
+
+status=0
+WINEPREFIX="$prefix" TOLVANE_THROWAWAY_PREFIX=1 "$wine" "$@" || status=$?
+exit "$status"
