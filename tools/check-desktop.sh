@@ -63,6 +63,10 @@ lintian -I --fail-on error "$deb" | tee "$work/lintian"
 grep -q '^E:' "$work/lintian" && fail "lintian reports errors"
 echo "lintian: $(grep -c '^E:' "$work/lintian") errors, $(grep -c '^W:' "$work/lintian") warnings"
 
+step "appstreamcli validate-tree --no-net (the package's files)"
+dpkg-deb -x "$deb" "$work/tree"
+appstreamcli validate-tree --no-net "$work/tree"
+
 step "apt-get install $deb"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "$deb" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "the package did not install"; }
