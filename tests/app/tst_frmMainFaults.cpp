@@ -5,6 +5,7 @@
 #include "support/MainWindowRig.h"
 #include "support/ModalBoxCatcher.h"
 #include "support/RawPeer.h"
+#include "support/spinUntil.h"
 #include "support/testMain.h"
 
 #include <atomic>
@@ -34,7 +35,6 @@ class tst_frmMainFaults : public QObject
   private:
     void startRig(bool realBoxes);
     void typeAndConnect(const QString &host, quint16 port);
-    template <typename Condition> static bool spinUntil(Condition condition, int milliseconds = 5000);
     QPushButton *cmdConnect() const { return rig->button(QStringLiteral("cmdConnect")); }
 
     std::unique_ptr<QTemporaryDir> folder;
@@ -45,18 +45,6 @@ class tst_frmMainFaults : public QObject
     // Owned by the window; kept to look at the connection underneath.
     QtTcpClient *client = nullptr;
 };
-
-template <typename Condition> bool tst_frmMainFaults::spinUntil(Condition condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 void tst_frmMainFaults::init()
 {

@@ -2,6 +2,7 @@
 #include "platform/TolvaneError.h"
 #include "support/LoopbackPeer.h"
 #include "support/RawPeer.h"
+#include "support/spinUntil.h"
 #include "support/testMain.h"
 
 #include <QNetworkProxy>
@@ -35,25 +36,20 @@ class tst_QtTcpClientFaults : public QObject
     void stillConnectingMessageKeepsTheHostAsTyped();
 
   private:
-    // Runs the event loop until the condition holds or the time is up,
-    // without the fixed steps of QTRY_*: for loops of many rounds.
-    template <typename Condition> static bool spinUntil(Condition condition, int milliseconds = 5000);
+    // Starts connecting to the peer and takes the connection on its side.
+    RawPeer::Handle dialAndAccept(RawPeer &peer);
 
     std::unique_ptr<QtTcpClient> client;
     std::unique_ptr<QSignalSpy> closes;
     std::unique_ptr<QSignalSpy> errors;
 };
 
-template <typename Condition> bool tst_QtTcpClientFaults::spinUntil(Condition condition, int milliseconds)
+RawPeer::Handle tst_QtTcpClientFaults::dialAndAccept(RawPeer &peer)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
+    client->setRemoteHost(QStringLiteral("127.0.0.1"));
+    client->setRemotePort(peer.port());
+    client->Connect();
+    return peer.acceptWithin(5000);
 }
 
 void tst_QtTcpClientFaults::init()
@@ -123,12 +119,9 @@ void tst_QtTcpClientFaults::neverUsesAProxy()
 void tst_QtTcpClientFaults::resetBeforeWeLookedIsOneEventAndNoSecondDial()
 {
     RawPeer peer;
-    client->setRemoteHost(QStringLiteral("127.0.0.1"));
-    client->setRemotePort(peer.port());
-    client->Connect();
     // The kernel completes the handshake by itself; the peer accepts and
     // resets before our event loop has run even once.
-    const RawPeer::Handle accepted = peer.acceptWithin(5000);
+    const RawPeer::Handle accepted = dialAndAccept(peer);
     QVERIFY(accepted != RawPeer::none);
     RawPeer::reset(accepted);
 
@@ -146,10 +139,7 @@ void tst_QtTcpClientFaults::resetBeforeWeLookedIsOneEventAndNoSecondDial()
 void tst_QtTcpClientFaults::wordIsOnTheWireBeforeSendReturns()
 {
     RawPeer peer;
-    client->setRemoteHost(QStringLiteral("127.0.0.1"));
-    client->setRemotePort(peer.port());
-    client->Connect();
-    const RawPeer::Handle accepted = peer.acceptWithin(5000);
+    const RawPeer::Handle accepted = dialAndAccept(peer);
     QVERIFY(accepted != RawPeer::none);
     QTRY_COMPARE(client->State(), SocketState::Connected);
 
@@ -164,10 +154,7 @@ void tst_QtTcpClientFaults::wordIsOnTheWireBeforeSendReturns()
 void tst_QtTcpClientFaults::peerThatNeverReadsIsRefusedPastTheBound()
 {
     RawPeer peer(4096);
-    client->setRemoteHost(QStringLiteral("127.0.0.1"));
-    client->setRemotePort(peer.port());
-    client->Connect();
-    const RawPeer::Handle accepted = peer.acceptWithin(5000);
+    const RawPeer::Handle accepted = dialAndAccept(peer);
     QVERIFY(accepted != RawPeer::none);
     QTRY_COMPARE(client->State(), SocketState::Connected);
     // Small kernel buffers on both sides, so that the bound is what stops it.
