@@ -28,6 +28,20 @@ install(FILES ${_packaging_out}/tolvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}
 install(FILES ${_packaging_out}/changelog.gz packaging/debian/copyright README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The receiver's manual page is made from its own --help, so that it always
+# says what the program does; where help2man is (make deb brings it).
+find_program(TOLVANE_HELP2MAN help2man)
+if(TOLVANE_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
+  add_custom_command(OUTPUT ${_packaging_out}/tolvane-receiver.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_packaging_out}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/receiver-manpage.sh ${TOLVANE_HELP2MAN} ${TOLVANE_GZIP}
+            $<TARGET_FILE:tolvane-receiver> ${_packaging_out}/tolvane-receiver.1.gz
+    DEPENDS tolvane-receiver packaging/receiver-manpage.sh
+    COMMENT "Making tolvane-receiver's manual page")
+  add_custom_target(tolvane_receiver_manpage ALL DEPENDS ${_packaging_out}/tolvane-receiver.1.gz)
+  install(FILES ${_packaging_out}/tolvane-receiver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
 # Folders as Debian makes them, whatever the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

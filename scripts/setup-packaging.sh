@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   librsvg2-bin imagemagick python3
-  dpkg-dev lintian desktop-file-utils appstream reuse
+  dpkg-dev help2man lintian desktop-file-utils appstream reuse
   xvfb xdotool x11-utils
 )
 
