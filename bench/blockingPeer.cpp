@@ -1,6 +1,7 @@
 #include "blockingPeer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -22,7 +23,8 @@ sockaddr_in loopback(int port)
 
 } // namespace
 
-BlockingPeer::BlockingPeer()
+BlockingPeer::BlockingPeer(Reading reading)
+    : reading(reading)
 {
     listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(0);
@@ -57,10 +59,13 @@ int BlockingPeer::acceptNext(int timeoutMs)
     readers.push_back(std::make_unique<Reader>());
     Reader &reader = *readers.back();
     reader.fd = fd;
-    reader.thread = std::thread([&reader] {
+    const int flags = reading == Reading::Spinning ? MSG_DONTWAIT : 0;
+    reader.thread = std::thread([&reader, flags] {
         std::vector<char> buffer(64 * 1024);
         for (;;) {
-            const ssize_t n = ::recv(reader.fd, buffer.data(), buffer.size(), 0);
+            const ssize_t n = ::recv(reader.fd, buffer.data(), buffer.size(), flags);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
             if (n <= 0)
                 return;
             reader.lastReadNs.store(nowNs(), std::memory_order_relaxed);

@@ -21,7 +21,10 @@ inline std::int64_t nowNs()
 class BlockingPeer
 {
   public:
-    BlockingPeer();
+    // A spinning peer never sleeps in recv(), so that waking it up is no
+    // part of what it stamps.
+    enum class Reading { Blocking, Spinning };
+    explicit BlockingPeer(Reading reading = Reading::Blocking);
     ~BlockingPeer();
 
     int port() const { return listenPort; }
@@ -60,6 +63,7 @@ class BlockingPeer
         std::atomic<std::int64_t> lastReadNs{0};
     };
 
+    Reading reading;
     int listenFd = -1;
     int listenPort = 0;
     std::vector<std::unique_ptr<Reader>> readers;

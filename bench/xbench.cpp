@@ -4,7 +4,7 @@
 // process of its own, started from exec. Baselines and Tolvane take turns
 // round by round, so that a noisy moment of the machine hits them alike.
 //
-//   tolvane_xbench [--rounds N] [--markdown FILE]
+//   tolvane_xbench [--rounds N] [--markdown FILE] [--only startup|presses|flood]
 
 #include "benchLayout.h"
 #include "blockingPeer.h"
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -238,6 +239,26 @@ long residentKiB(pid_t pid)
 {
     return procField(pid, "status", "VmRSS:");
 }
+// CPU time that the process's threads have run, in ns: unlike the clock on
+// the wall, it does not count waiting for a busy machine.
+double cpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *folder = ::opendir(tasks.c_str());
+    if (!folder)
+        return -1;
+    double ns = 0;
+    while (const dirent *entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+        double running = 0;
+        if (in >> running)
+            ns += running;
+    }
+    ::closedir(folder);
+    return ns / 1e6;
+}
 long bytesRead(pid_t pid)
 {
     return procField(pid, "io", "rchar:");
@@ -369,7 +390,7 @@ Series &figure(const std::string &what, const std::string &who)
 
 struct Settings
 {
-    int rounds = 5;
+    int rounds = 7;
     int mousePresses = 40;
     int keyPresses = 15;
     std::uint64_t floodBytes = 1ull << 30;
@@ -422,6 +443,7 @@ struct Started
 {
     double firstPaintMs = -1;
     long kib = -1;
+    double cpuMs = -1;
     int connection = -1;
     XServer::Place place;
 };
@@ -437,6 +459,7 @@ Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &
     while (nowNs() < second)
         sleepMs(5);
     started.kib = residentKiB(run.pid);
+    started.cpuMs = cpuMs(run.pid);
     if (!connect)
         return started;
 
@@ -464,11 +487,12 @@ Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &
 void startupAndPresses(const Program &program, XServer &server, int round, const Settings &settings,
                        bool presses)
 {
-    BlockingPeer peer;
+    BlockingPeer peer(BlockingPeer::Reading::Spinning);
     Run run(program, server, peer);
     const Started started = start(program, server, peer, run, presses);
     figure("paint", program.label).add(round, started.firstPaintMs);
     figure("memory", program.label).add(round, double(started.kib) / 1024.0);
+    figure("cpu", program.label).add(round, started.cpuMs);
     if (!presses)
         return;
     Presser presser{server, peer, started.connection};
@@ -492,7 +516,7 @@ void startupAndPresses(const Program &program, XServer &server, int round, const
 // a click waits meanwhile.
 void flood(const Program &program, XServer &server, int round, const Settings &settings)
 {
-    BlockingPeer peer;
+    BlockingPeer peer(BlockingPeer::Reading::Spinning);
     Run run(program, server, peer);
     const Started started = start(program, server, peer, run, true);
     server.settle();
@@ -612,11 +636,15 @@ int main(int argc, char *argv[])
 {
     Settings settings;
     std::string markdown;
+    // "startup", "presses" or "flood": that part alone, to look into it.
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0)
             settings.rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--markdown") == 0)
             markdown = argv[i + 1];
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
     }
     const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
     const Program bare{"bare QMainWindow", TOLVANE_BENCH_WINDOW, {"bare"}};
@@ -635,9 +663,17 @@ int main(int argc, char *argv[])
                 {&tolvane, true}, {&bare, false}, {&label, false}, {&qtButton, true}, {&xlib, true}};
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (const auto &[program, presses] : order) {
+                if (!only.empty() && only != "startup" && only != "presses")
+                    break;
+                if (only == "startup" && presses && !program->isTolvane)
+                    continue;
+                if (only == "presses" && !presses)
+                    continue;
                 server.settle();
-                startupAndPresses(*program, server, round, settings, presses);
+                startupAndPresses(*program, server, round, settings, presses && only != "startup");
             }
+            if (!only.empty() && only != "flood")
+                continue;
             const Program *floods[] = {&tolvane, &fixedBuffer};
             if (round % 2)
                 std::swap(floods[0], floods[1]);
@@ -654,6 +690,9 @@ int main(int argc, char *argv[])
     std::printf("\nExec to the first paint reaching the X server\n");
     for (const Program *p : {&tolvane, &bare, &label})
         printSeries("paint", p->label, 1, 1, "ms");
+    std::printf("CPU time of the process in its first second\n");
+    for (const Program *p : {&tolvane, &bare, &label})
+        printSeries("cpu", p->label, 1, 1, "ms");
     std::printf("Resident memory 1 s after exec\n");
     for (const Program *p : {&tolvane, &bare, &label})
         printSeries("memory", p->label, 1, 1, "MiB");
@@ -685,27 +724,42 @@ int main(int argc, char *argv[])
     };
     std::ostringstream table;
     table << "| What | Tolvane | Baseline | Ratio |\n|---|---|---|---|\n";
+    const auto tails = [](const Series &series, double scale, int decimals, const char *unit) {
+        const std::vector<double> all = series.all();
+        return number(quantile(all, 0.9) * scale, decimals) + "; "
+               + number(quantile(all, 0.99) * scale, decimals) + " " + unit;
+    };
     table << "| Access key (Alt+F) to the peer's read | " << spread(f("accesskey", tolvane), 1e-3, 2, "ms")
-          << " | a stock Qt button's access key: " << spread(f("accesskey", qtButton), 1e-3, 2, "ms") << " | "
-          << ratio(f("accesskey", tolvane), f("accesskey", qtButton)) << " |\n";
-    table << "| … 99th percentile | " << number(quantile(f("accesskey", tolvane).all(), 0.99) / 1000, 2)
-          << " ms | raw Xlib window: median " << spread(f("accesskey", xlib), 1e-3, 2, "ms") << " | "
+          << " | a raw Xlib window's key press, on a plain socket: "
+          << spread(f("accesskey", xlib), 1e-3, 2, "ms") << " | "
           << ratio(f("accesskey", tolvane), f("accesskey", xlib)) << " |\n";
-    table << "| Mouse release to the peer's read | " << spread(f("release", tolvane), 1, 0, "µs")
-          << " | a raw Xlib window on a plain socket: " << spread(f("release", xlib), 1, 0, "µs") << " | "
+    table << "| … the same | " << spread(f("accesskey", tolvane), 1e-3, 2, "ms")
+          << " | a stock Qt button's access key, on a plain socket: "
+          << spread(f("accesskey", qtButton), 1e-3, 2, "ms") << " | "
+          << ratio(f("accesskey", tolvane), f("accesskey", qtButton)) << " |\n";
+    table << "| … 90th; 99th percentile | " << tails(f("accesskey", tolvane), 1e-3, 2, "ms") << " | Xlib "
+          << tails(f("accesskey", xlib), 1e-3, 2, "ms") << "; Qt button "
+          << tails(f("accesskey", qtButton), 1e-3, 2, "ms") << " | |\n";
+    table << "| Mouse release to the peer's read | " << spread(f("release", tolvane), 1e-3, 2, "ms")
+          << " | a raw Xlib window on a plain socket: " << spread(f("release", xlib), 1e-3, 2, "ms") << " | "
           << ratio(f("release", tolvane), f("release", xlib)) << " |\n";
-    table << "| … the same | " << spread(f("release", tolvane), 1, 0, "µs")
-          << " | a stock Qt button on a plain socket: " << spread(f("release", qtButton), 1, 0, "µs") << " | "
-          << ratio(f("release", tolvane), f("release", qtButton)) << " |\n";
-    table << "| … 99th percentile | " << number(quantile(f("release", tolvane).all(), 0.99), 0)
-          << " µs | Xlib " << number(quantile(f("release", xlib).all(), 0.99), 0) << " µs; Qt button "
-          << number(quantile(f("release", qtButton).all(), 0.99), 0) << " µs | |\n";
+    table << "| … the same | " << spread(f("release", tolvane), 1e-3, 2, "ms")
+          << " | a stock Qt button on a plain socket: " << spread(f("release", qtButton), 1e-3, 2, "ms")
+          << " | " << ratio(f("release", tolvane), f("release", qtButton)) << " |\n";
+    table << "| … 90th; 99th percentile | " << tails(f("release", tolvane), 1e-3, 2, "ms") << " | Xlib "
+          << tails(f("release", xlib), 1e-3, 2, "ms") << "; Qt button "
+          << tails(f("release", qtButton), 1e-3, 2, "ms") << " | |\n";
     table << "| Exec to the first paint reaching the X server | " << spread(f("paint", tolvane), 1, 1, "ms")
           << " | a `QMainWindow` with one label: " << spread(f("paint", label), 1, 1, "ms") << " | "
           << ratio(f("paint", tolvane), f("paint", label)) << " |\n";
     table << "| … the same | " << spread(f("paint", tolvane), 1, 1, "ms")
           << " | a bare `QMainWindow`: " << spread(f("paint", bare), 1, 1, "ms") << " | "
           << ratio(f("paint", tolvane), f("paint", bare)) << " |\n";
+    table << "| … CPU time in the first second (not counting waits for a busy machine) | "
+          << spread(f("cpu", tolvane), 1, 1, "ms") << " | with one label "
+          << spread(f("cpu", label), 1, 1, "ms") << "; bare " << spread(f("cpu", bare), 1, 1, "ms") << " | "
+          << ratio(f("cpu", tolvane), f("cpu", label)) << "; " << ratio(f("cpu", tolvane), f("cpu", bare))
+          << " |\n";
     const double memory = roundMedians(f("memory", tolvane)).median;
     table << "| Resident memory 1 s after exec | " << spread(f("memory", tolvane), 1, 1, "MiB")
           << " | with one label " << spread(f("memory", label), 1, 1, "MiB") << "; bare "
