@@ -165,8 +165,13 @@ void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly()
     const quint16 port =
         receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("*:0")});
     QVERIFY2(port != 0, qPrintable(receiver.errors()));
-    for (const QHostAddress &address :
-         {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+    QList<QHostAddress> addresses{QHostAddress(QHostAddress::LocalHost)};
+    // Some containers have no IPv6 at all, not even ::1.
+    if (QTcpServer probe; probe.listen(QHostAddress::LocalHostIPv6))
+        addresses << QHostAddress(QHostAddress::LocalHostIPv6);
+    else
+        qInfo("this machine has no IPv6 loopback: IPv4 only");
+    for (const QHostAddress &address : addresses) {
         QTcpSocket remote;
         remote.connectToHost(address, port);
         QVERIFY(remote.waitForConnected(5000));

@@ -4,6 +4,7 @@
 #include "support/FakeKeyMaker.h"
 
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 #include <memory>
@@ -49,6 +50,13 @@ QByteArray wordOf(const char *button)
         if (qstrcmp(row.failureTitle, button) == 0)
             return row.word;
     qFatal("no button %s", button);
+}
+
+// Some containers have no IPv6 at all, not even ::1.
+bool hasIPv6Loopback()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6);
 }
 
 bool sendsNothingBack(QTcpSocket &socket)
@@ -185,6 +193,8 @@ void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList()
     QFETCH(QHostAddress, address);
     QFETCH(QString, allow);
     QFETCH(bool, allowed);
+    if (address.protocol() == QAbstractSocket::IPv6Protocol && !hasIPv6Loopback())
+        QSKIP("this machine has no IPv6 loopback");
 
     AllowList list = AllowList::localNetworks();
     if (!allow.isEmpty()) {
