@@ -44,9 +44,12 @@ QString addressesToType(const Receiver &receiver)
     if (bound != QHostAddress(QHostAddress::Any) && bound != QHostAddress(QHostAddress::AnyIPv6)
         && bound != QHostAddress(QHostAddress::AnyIPv4))
         return plainAddress(bound).toString();
+    const bool ipv4Only = bound == QHostAddress(QHostAddress::AnyIPv4);
     QStringList network;
     QStringList loopback;
     for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (ipv4Only && address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
         QHostAddress plain(address);
         plain.setScopeId(QString());
         (address.isLoopback() ? loopback : network) << plain.toString();
