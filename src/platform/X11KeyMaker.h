@@ -2,8 +2,9 @@
 
 #include "platform/KeyMaker.h"
 
-// Xlib's types, without its macros leaking into every file that includes us.
-typedef struct _XDisplay Display;
+// Xlib's types, without its macros leaking into every file that includes us
+// (the name is Xlib's own).
+typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
 typedef unsigned long XID;
 
 // KeyMaker on X11: keys through the XTEST extension, window changes as the

@@ -25,7 +25,7 @@ AllowList AllowList::localNetworks()
 std::optional<AllowList::Range> AllowList::parseRange(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    const int slash = trimmed.indexOf(QLatin1Char('/'));
+    const qsizetype slash = trimmed.indexOf(QLatin1Char('/'));
     const QString addressText = slash < 0 ? trimmed : trimmed.left(slash);
     QHostAddress address;
     // QHostAddress takes a few forms that nobody means here ("1" or a scope id).

@@ -23,14 +23,14 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     QString host;
     QString portText;
     if (text.startsWith(QLatin1Char('['))) {
-        const int close = text.indexOf(QStringLiteral("]:"));
+        const qsizetype close = text.indexOf(QStringLiteral("]:"));
         if (close < 0)
             throw TolvaneError(
                 QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
         host = text.mid(1, close - 1);
         portText = text.mid(close + 2);
     } else {
-        const int colon = text.lastIndexOf(QLatin1Char(':'));
+        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
             throw TolvaneError(QStringLiteral("--listen %1: give ADDRESS:PORT").arg(text));
         host = text.left(colon);
@@ -59,7 +59,7 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     bool allowGiven = false;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        const int equals = argument.indexOf(QLatin1Char('='));
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString name =
             argument.startsWith(QLatin1String("--")) && equals > 0 ? argument.left(equals) : argument;
         auto value = [&]() {

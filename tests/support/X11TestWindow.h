@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
 
 // A small window of the test's own on a display that the test started. It
 // has the keyboard focus, records the keys that reach it, and stands in for
