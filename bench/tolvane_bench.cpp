@@ -154,14 +154,16 @@ std::string pressToPeer()
         throw std::runtime_error("the main window did not become active");
     constexpr int keyPresses = 100;
     for (int i = 0; i < keyPresses + 10; ++i) {
+        // Past the push that the button shows: a key inside it is the same press.
+        QTest::qWait(20);
+        while (forward->isDown())
+            QTest::qWait(5);
         const std::int64_t start = nowNs();
         QTest::keyClick(client.window.get(), Qt::Key_F, Qt::AltModifier);
         windowBytes += 8;
         const double pressed = double(peer.waitFor(client.connection, windowBytes) - start) / 1000.0;
         if (i >= 10)
             keyUs.push_back(pressed);
-        // Past the push that the button shows: a key inside it is the same press.
-        QTest::qWait(120);
     }
     ::close(plain);
     ::close(bareSocket);
