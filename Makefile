@@ -49,3 +49,17 @@ screenshots: build setup-packaging
 clean: clean-deb
 clean-deb:
 	rm -rf $(BUILD)-deb
+
+# The Windows side: a static cross build, its whole suite on Wine, and the
+# installer (scripts/test-windows.sh; the static Qt is cached in ~/.cache/tolvane).
+.PHONY: setup-windows test-windows clean-windows
+
+setup-windows:
+	./scripts/setup-windows.sh
+
+test-windows:
+	BUILD=$(BUILD)-windows JOBS=$(JOBS) ./scripts/test-windows.sh
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(BUILD)-windows

@@ -74,6 +74,10 @@ void tst_QtSettingsStore::missingKeysGiveTheirDefaultsIndependently()
 
 void tst_QtSettingsStore::theUsersStoreLivesInTheConfigurationFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The user's store on Windows is the registry, tested with a key of its own in "
+          "tst_RegistrySettingsStore");
+#endif
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     QVERIFY(configHome.startsWith(QDir::tempPath()));
     QtSettingsStore store;

@@ -130,6 +130,9 @@ void tst_QtSettingsStoreFaults::whatCannotBeReplacedIsLeftAsItIs()
         if (::geteuid() == 0)
             QSKIP("Root reads a file whatever its permissions say.");
 #endif
+#ifdef Q_OS_WIN
+        QSKIP("Qt can take only the write permission from a file on Windows.");
+#endif
         writeFile(goodSection);
         QVERIFY(QFile::setPermissions(iniFile, QFileDevice::WriteOwner));
     }

@@ -3,6 +3,11 @@
 # removed afterwards; exits with the program's exit code. CTest puts this in
 # front of every Windows test (CMAKE_CROSSCOMPILING_EMULATOR).
 #
+#   wineRun.sh program.exe [arguments]
+#   wineRun.sh --shell script.sh [arguments]   runs a script of several steps
+#                                             in one prefix; it finds $WINE,
+#                                             $WINESERVER and $WINEPREFIX set
+#
 # A booted template prefix is made once per Wine version and kept in
 # ~/.cache/tolvane (or $TOLVANE_CACHE); each run starts from a copy of it.
 set -euo pipefail
@@ -18,6 +23,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # QTest writes to the debugger instead of stdout when no console is attached.
 export QT_FORCE_STDERR_LOGGING=1
+# A static Qt brings no fonts: on the offscreen platform, text is measured in
+# the DejaVu faces that the Linux suite uses too.
+export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/dejavu}"
+# Tests that Wine's own faults break are listed in BLACKLIST under "wine".
+export QTEST_ENVIRONMENT="${QTEST_ENVIRONMENT:+$QTEST_ENVIRONMENT }wine"
 
 if [ ! -f "$template/.tolvane-complete" ]; then
   mkdir -p "$cache"
@@ -75,5 +85,11 @@ if env | grep -q '^QT_'; then
 fi
 
 status=0
-WINEPREFIX="$prefix" TOLVANE_THROWAWAY_PREFIX=1 "$wine" "$@" || status=$?
+export WINEPREFIX="$prefix" TOLVANE_THROWAWAY_PREFIX=1
+if [ "${1:-}" = --shell ]; then
+  shift
+  WINE="$wine" WINESERVER="$wineserver" bash "$@" || status=$?
+else
+  "$wine" "$@" || status=$?
+fi
 exit "$status"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the Windows build and its run on Wine need, from Debian's
+# packages, and only what is missing: the MinGW-w64 cross compiler, what
+# builds Qt from Debian's source, Wine, an X server and keys for the smoke
+# run, NSIS for the installer and icoutils to read the program file back.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup-debian.sh
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  dpkg-dev xz-utils perl
+  wine wine64 fonts-wine
+  xvfb xdotool
+  nsis icoutils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The real program on Wine, under an Xvfb of this test's own: its window
+# shows, and keys typed into it connect to a loopback peer that this test
+# runs and deliver "command1". Run through wineRun.sh --shell.
+#
+#   smokeTolvane.sh tolvane.exe smokePeer
+set -euo pipefail
+exe="$1"
+peer="$2"
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work="$(mktemp -d)"
+pids=()
+finish() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -20 "$log"; done
+  exit 1
+}
+waitFor() { # file pattern seconds
+  local tries=$(($3 * 10))
+  while [ "$tries" -gt 0 ]; do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# A display of our own: Xvfb picks a free one and tells us which.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+waitFor "$work/display" '[0-9]' 20 || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+"$peer" command1 180 >"$work/port" 2>"$work/peer.log" &
+peerPid=$!
+pids+=("$peerPid")
+waitFor "$work/port" '[0-9]' 10 || fail "the peer did not start"
+port="$(head -1 "$work/port")"
+
+"$WINE" "$exe" >"$work/tolvane.log" 2>&1 &
+pids+=($!)
+# There is no window manager: events go to the window itself, by its id.
+window="$(timeout 120 xdotool search --sync --onlyvisible --name '^Tolvane$' 2>/dev/null | head -1)" \
+  || fail "the window did not show"
+[ -n "$window" ] || fail "the window did not show"
+echo "window $window shows on $DISPLAY"
+sleep 1
+
+keys() { xdotool key --window "$window" --delay 150 "$@"; }
+typeText() { xdotool type --window "$window" --delay 60 "$1"; }
+# Focus starts on Connect; Tab goes to the address, then to the port.
+keys Tab ctrl+a
+typeText 127.0.0.1
+keys Tab ctrl+a
+typeText "$port"
+keys alt+c
+waitFor "$work/peer.log" connected 30 || fail "Connect did not reach the peer"
+keys alt+f
+wait "$peerPid" || fail "the peer did not receive command1"
+echo "the peer received command1"
