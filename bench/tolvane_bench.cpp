@@ -13,13 +13,18 @@
 #include "platform/makePlatform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/socket.h>
@@ -253,6 +258,101 @@ void rapidPresses()
     ::close(nagle);
 }
 
+long procSelf(const char *file, const char *field)
+{
+    std::ifstream in(std::string("/proc/self/") + file);
+    const std::size_t length = std::strlen(field);
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, length, field) == 0)
+            return std::atol(line.c_str() + length);
+    }
+    return -1;
+}
+
+// One flood of 1 GiB in a process of its own, so that no earlier run has
+// warmed the allocator: the main window, or a bare QTcpSocket that reads
+// into a fixed buffer. Prints the rate in MiB/s, the longest time the event
+// loop was kept from a 1 ms timer, and the growth of resident memory.
+int floodChild(bool window)
+{
+    constexpr long gib = 1024L * 1024 * 1024;
+    BlockingPeer peer;
+    std::unique_ptr<ConnectedWindow> client;
+    QTcpSocket bare;
+    static char buffer[64 * 1024];
+    int connection = -1;
+    if (window) {
+        client = std::make_unique<ConnectedWindow>(peer);
+        connection = client->connection;
+    } else {
+        QObject::connect(&bare, &QTcpSocket::readyRead, [&] {
+            while (bare.read(buffer, sizeof buffer) > 0) {
+            }
+        });
+        bare.connectToHost(QStringLiteral("127.0.0.1"), quint16(peer.port()));
+        connection = peer.acceptNext();
+        if (!bare.waitForConnected(5000))
+            throw std::runtime_error("the bare socket did not connect");
+    }
+    const long readBefore = procSelf("io", "rchar:");
+    const long before = procSelf("status", "VmRSS:");
+    long peak = before;
+    double stallMs = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        stallMs = std::max(stallMs, double(now - lastTick) / 1e6);
+        lastTick = now;
+        peak = std::max(peak, procSelf("status", "VmRSS:"));
+    });
+    ticker.start();
+    peer.flood(connection, std::uint64_t(gib));
+    while (procSelf("io", "rchar:") - readBefore < gib)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    peer.joinFlood();
+    std::printf("%.1f %.2f %.2f\n", 1024.0 / seconds, stallMs, double(peak - before) / 1024.0);
+    return 0;
+}
+
+std::string floodingPeer(const QString &self)
+{
+    constexpr int rounds = 5;
+    std::vector<double> rate[2], stall[2], growth[2];
+    for (int i = 0; i < rounds; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(self,
+                        {kind == 0 ? QStringLiteral("--flood-window") : QStringLiteral("--flood-bare")});
+            child.waitForFinished(120000);
+            const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+            if (fields.size() != 3)
+                throw std::runtime_error("a flood child failed");
+            rate[kind].push_back(fields[0].toDouble());
+            stall[kind].push_back(fields[1].toDouble());
+            growth[kind].push_back(fields[2].toDouble());
+        }
+    }
+    std::printf("3. A peer flooding 1 GiB, each side alone in a process of its own, %d rounds\n", rounds);
+    row("drained, median", median(rate[0]), median(rate[1]), "MiB/s");
+    row("longest stall of the event loop, median", median(stall[0]), median(stall[1]), "ms");
+    row("longest stall of the event loop, worst", worst(stall[0]), worst(stall[1]), "ms");
+    row("growth of resident memory, median", median(growth[0]), median(growth[1]), "MiB");
+    char rows[512];
+    std::snprintf(
+        rows, sizeof rows,
+        "| Offscreen: a peer flooding 1 GiB, longest stall of the event loop (median; worst of %d) | "
+        "%.1f; %.1f ms | a Qt socket reading into a fixed buffer: %.1f; %.1f ms | |\n",
+        rounds, median(stall[0]), worst(stall[0]), median(stall[1]), worst(stall[1]));
+    return rows;
+}
+
 } // namespace
 
 int runBenchmarks(const QStringList &arguments);
@@ -266,6 +366,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     applyAppIdentity();
     try {
+        if (app.arguments().contains(QStringLiteral("--flood-window")))
+            return floodChild(true);
+        if (app.arguments().contains(QStringLiteral("--flood-bare")))
+            return floodChild(false);
         return runBenchmarks(QCoreApplication::arguments());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark stopped: %s\n", error.what());
@@ -273,22 +377,25 @@ int main(int argc, char *argv[])
     }
 }
 
-// tolvane_bench [press] [rapid] [--markdown FILE]
+// tolvane_bench [press] [rapid] [flood] [--markdown FILE]
 int runBenchmarks(const QStringList &arguments)
 {
     const int markdownAt = arguments.indexOf(QStringLiteral("--markdown"));
     const QString markdown = markdownAt > 0 ? arguments.value(markdownAt + 1) : QString();
-    const bool all =
-        !arguments.contains(QStringLiteral("press")) && !arguments.contains(QStringLiteral("rapid"));
+    const bool all = !arguments.contains(QStringLiteral("press"))
+                     && !arguments.contains(QStringLiteral("rapid"))
+                     && !arguments.contains(QStringLiteral("flood"));
     const auto wanted = [&](const char *name) {
         return all || arguments.contains(QString::fromLatin1(name));
     };
-    if (wanted("press")) {
-        const std::string rows = pressToPeer();
-        if (!markdown.isEmpty())
-            std::ofstream(markdown.toStdString()) << rows;
-    }
+    std::string rows;
+    if (wanted("press"))
+        rows += pressToPeer();
     if (wanted("rapid"))
         rapidPresses();
+    if (wanted("flood"))
+        rows += floodingPeer(QCoreApplication::applicationFilePath());
+    if (!markdown.isEmpty())
+        std::ofstream(markdown.toStdString()) << rows;
     return 0;
 }

@@ -15,9 +15,11 @@ trap 'rm -f "$section"' EXIT
   echo "program and baseline is started afresh from exec in each round, in its own"
   echo "process with the same Qt libraries linked; presses are made through XTEST, and a"
   echo "peer on loopback stamps when each word arrives. Baselines and Tolvane take turns"
-  echo "round by round. It then writes this section. The last two rows run in one process"
-  echo "on the \`offscreen\` platform, with no X server in the way: Tolvane's own handler"
-  echo "and send."
+  echo "round by round. It then writes this section. The rows marked offscreen run"
+  echo "inside one process on the \`offscreen\` platform, with no X server in the way:"
+  echo "Tolvane's own handler and send, and the event loop during a flood. On a busy"
+  echo "machine every figure carries the time it takes to wake the X server and the"
+  echo "program's threads; the ranges and percentiles show how much."
   echo
   # The machine and the date come first in the benchmark's output.
   head -n 1 "$xfigures"
