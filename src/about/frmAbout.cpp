@@ -176,8 +176,11 @@ bool frmAbout::GetKeyValue(const Registry::Key &KeyRoot, const QString &KeyName,
 
     // Read rights only: write rights under HKEY_LOCAL_MACHINE are refused to
     // everyone but administrators, and the tool would seem to be missing.
-    if (registry.RegOpenKeyExA(KeyRoot, ansi(KeyName), 0, Registry::KeyRead, key) != Registry::Success)
+    if (registry.RegOpenKeyExA(KeyRoot, ansi(KeyName), 0, Registry::KeyRead, key) != Registry::Success) {
+        // Whatever a failed open left in the handle is no key of ours.
+        key = Registry::NullKey;
         return failure();
+    }
 
     std::array<unsigned char, 1024> data{};
     std::uint32_t type = 0;
