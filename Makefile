@@ -16,6 +16,7 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(HARDENED) ./scripts/test-hardened.sh
 
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DBUILD_TESTING=OFF
@@ -63,3 +64,20 @@ test-windows:
 clean: clean-windows
 clean-windows:
 	rm -rf $(BUILD)-windows
+
+# The suite under ASan + UBSan + LSan, and the fuzzers (scripts/test-hardened.sh;
+# clang, in $(BUILD)-asan and $(BUILD)-fuzz). `make test` runs each fuzzer for
+# 30 s; `make fuzz FUZZ_SECONDS=600` runs them longer.
+.PHONY: sanitize fuzz clean-hardened
+FUZZ_SECONDS ?= 600
+HARDENED = JOBS=$(JOBS) ASAN_BUILD=$(BUILD)-asan FUZZ_BUILD=$(BUILD)-fuzz
+
+sanitize: setup
+	$(HARDENED) ./scripts/test-hardened.sh sanitize
+
+fuzz: setup
+	$(HARDENED) FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/test-hardened.sh fuzz
+
+clean: clean-hardened
+clean-hardened:
+	rm -rf $(BUILD)-asan $(BUILD)-fuzz

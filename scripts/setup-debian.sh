@@ -11,6 +11,8 @@ packages=(
   libx11-dev libxtst-dev xvfb clang libclang-rt-dev
   # The X benchmark, besides those: paints seen through DAMAGE.
   libxdamage-dev
+  # The sanitizer build and the fuzzers; llvm-14 symbolizes their reports.
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
