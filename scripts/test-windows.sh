@@ -23,6 +23,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j "$jobs"
 echo "Built $build/tolvane.exe in $((SECONDS - started)) s"
 cd "$build"
-# Each test has its own Wine prefix; the machine's cores are shared out.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+# Each test has its own Wine prefix and says which Qt platform it runs on.
+ctest --output-on-failure -j "$jobs"
 echo "Windows build and suite: $((SECONDS - started)) s"

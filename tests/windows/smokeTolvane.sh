@@ -53,11 +53,15 @@ pids+=($!)
 window="$(timeout 120 xdotool search --sync --onlyvisible --name '^Tolvane$' 2>/dev/null | head -1)" \
   || fail "the window did not show"
 [ -n "$window" ] || fail "the window did not show"
-echo "window $window shows on $DISPLAY"
+# A box that says Qt could not start has the same title: the main window is
+# 8430 twips, 562 pixels, wide.
+width="$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')"
+[ "${width:-0}" -ge 550 ] || fail "window $window is $width pixels wide: not the main window"
+echo "window $window shows on $DISPLAY, $width pixels wide"
 sleep 1
 
-keys() { xdotool key --window "$window" --delay 150 "$@"; }
-typeText() { xdotool type --window "$window" --delay 60 "$1"; }
+keys() { xdotool key --window "$window" --delay 150 "$@" 2>>"$work/xdotool.log"; }
+typeText() { xdotool type --window "$window" --delay 60 "$1" 2>>"$work/xdotool.log"; }
 # Focus starts on Connect; Tab goes to the address, then to the port.
 keys Tab ctrl+a
 typeText 127.0.0.1

@@ -30,7 +30,9 @@ add_custom_target(smokePeer ALL DEPENDS ${_smoke_peer})
 add_test(NAME tolvane_smokeOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokeTolvane.sh
           $<TARGET_FILE:tolvane> ${_smoke_peer})
-set_tests_properties(tolvane_smokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The program itself runs on Windows' own platform, whatever the tests use.
+set_tests_properties(tolvane_smokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
 add_test(NAME tolvane_installerBuild
   COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
