@@ -5,7 +5,10 @@ add_dependencies(tst_SysInfoOnWindows markerProgram)
 tolvane_test(tst_RegistrySettingsStore windows/tst_RegistrySettingsStore.cpp)
 
 # Wine's own faults, listed by test function under the keyword "wine".
-configure_file(windows/BLACKLIST ${CMAKE_CURRENT_BINARY_DIR}/BLACKLIST COPYONLY)
+# QTest looks for it beside each test program.
+foreach(_dir . receiver)
+  configure_file(windows/BLACKLIST ${CMAKE_CURRENT_BINARY_DIR}/${_dir}/BLACKLIST COPYONLY)
+endforeach()
 
 # The program file itself: its icon and version, read back.
 add_test(NAME tolvane_exeResources
