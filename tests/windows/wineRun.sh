@@ -19,6 +19,8 @@ version="$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' '_')"
 template="$cache/wine-template-$version"
 
 export WINEDEBUG=-all
+# Never the user's display: a test that needs one starts its own.
+unset DISPLAY WAYLAND_DISPLAY
 # No Mono or Gecko prompts: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # QTest writes to the debugger instead of stdout when no console is attached.
