@@ -317,6 +317,8 @@ int floodChild(bool window)
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     peer.joinFlood();
     std::printf("%.1f %.2f %.2f\n", 1024.0 / seconds, stallMs, double(peak - before) / 1024.0);
+    // Out before anything is torn down: stdout is a pipe here.
+    std::fflush(stdout);
     return 0;
 }
 
@@ -326,14 +328,18 @@ std::string floodingPeer(const QString &self)
     std::vector<double> rate[2], stall[2], growth[2];
     for (int i = 0; i < rounds; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(self,
-                        {kind == 0 ? QStringLiteral("--flood-window") : QStringLiteral("--flood-bare")});
-            child.waitForFinished(120000);
-            const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+            QList<QByteArray> fields;
+            // A child that fails is run once more before the benchmark gives up.
+            for (int attempt = 0; attempt < 2 && fields.size() != 3; ++attempt) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(self,
+                            {kind == 0 ? QStringLiteral("--flood-window") : QStringLiteral("--flood-bare")});
+                child.waitForFinished(120000);
+                fields = child.readAllStandardOutput().trimmed().split(' ');
+            }
             if (fields.size() != 3)
-                throw std::runtime_error("a flood child failed");
+                throw std::runtime_error("a flood child failed twice");
             rate[kind].push_back(fields[0].toDouble());
             stall[kind].push_back(fields[1].toDouble());
             growth[kind].push_back(fields[2].toDouble());
