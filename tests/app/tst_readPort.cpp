@@ -65,7 +65,7 @@ void tst_readPort::reads()
 {
     QFETCH(QString, text);
     QFETCH(qint32, port);
-    qint32 read = port + 1;
+    qint32 read = ~port;
     QVERIFY_THROWS_NO_EXCEPTION(read = readPort(text));
     QCOMPARE(read, port);
 }
