@@ -46,6 +46,16 @@ std::string ansi(const QString &text)
     return text.toLocal8Bit().toStdString();
 }
 
+// Qt's conversion from the Windows code page drops a last zero byte; the
+// text keeps every byte it was given, as on other systems.
+QString fromAnsi(const unsigned char *bytes, std::uint32_t size)
+{
+    QString text = QString::fromLocal8Bit(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    if (size > 0 && bytes[size - 1] == 0 && !text.endsWith(QChar(0)))
+        text.append(QChar(0));
+    return text;
+}
+
 } // namespace
 
 frmAbout::frmAbout(const Platform &platform, QWidget *parent)
@@ -197,7 +207,7 @@ bool frmAbout::GetKeyValue(const Registry::Key &KeyRoot, const QString &KeyName,
     const std::uint32_t kept = data[size - 1] == 0 ? size - 1 : size;
     switch (type) {
     case Registry::TypeSz:
-        KeyVal = QString::fromLocal8Bit(reinterpret_cast<const char *>(data.data()), kept);
+        KeyVal = fromAnsi(data.data(), kept);
         break;
     case Registry::TypeDword: {
         QString hex = KeyVal;
