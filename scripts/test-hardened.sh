@@ -46,9 +46,10 @@ fuzz_one() {
 fuzz() {
   echo "== The fuzz targets ($FUZZ_BUILD)"
   cmake -S . -B "$FUZZ_BUILD" -G Ninja -DTOLVANE_FUZZ=ON -DBUILD_TESTING=OFF
-  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_readPort fuzz_GetKeyValue
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_readPort fuzz_GetKeyValue fuzz_wordReader
   fuzz_one fuzz_readPort fuzz/readPort/corpus
   fuzz_one fuzz_GetKeyValue fuzz/GetKeyValue/corpus
+  fuzz_one fuzz_wordReader fuzz/receiver/corpus
 }
 
 case $what in
