@@ -107,7 +107,9 @@ void sendPlain(int fd, const char *word, std::size_t size)
 std::string pressToPeer()
 {
     constexpr int presses = 10000;
-    BlockingPeer peer;
+    // A peer that never sleeps in recv(): waking it after an idle moment
+    // would be counted against the press.
+    BlockingPeer peer(BlockingPeer::Reading::Spinning);
     ConnectedWindow client(peer);
     const int plain = peer.plainClient(true);
     const int plainConnection = peer.acceptNext();
