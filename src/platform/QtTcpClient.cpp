@@ -316,7 +316,8 @@ void QtTcpClient::attemptNextAddress()
             continue;
         }
         attempt = started.handle;
-        // Writable when the attempt is over, whichever way it went.
+        // Writable when the attempt is over, whichever way it went; on
+        // Windows the toolkit turns FD_CONNECT, success or failure, into this.
         attemptDone = std::make_unique<QSocketNotifier>(attempt, QSocketNotifier::Write);
         connect(attemptDone.get(), &QSocketNotifier::activated, this, &QtTcpClient::attempt_finished);
         return;
