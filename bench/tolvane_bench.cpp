@@ -314,7 +314,9 @@ int floodChild(bool window)
     });
     ticker.start();
     peer.flood(connection, std::uint64_t(gib));
-    while (procSelf("io", "rchar:") - readBefore < gib)
+    // Reading /proc counts in rchar too: the flood is also over only when
+    // its last piece has left the peer.
+    while (!peer.floodDone() || procSelf("io", "rchar:") - readBefore < gib)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     peer.joinFlood();

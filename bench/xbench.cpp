@@ -532,7 +532,7 @@ void flood(const Program &program, XServer &server, int round, const Settings &s
         while (!drained) {
             peak = std::max(peak.load(), residentKiB(run.pid));
             const long read = bytesRead(run.pid);
-            if (read < 0 ? peer.floodDone() : read >= target) {
+            if (peer.floodDone() && (read < 0 || read >= target)) {
                 floodEnd = nowNs();
                 drained = true;
             }
