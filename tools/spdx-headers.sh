@@ -29,7 +29,7 @@ style() {
     *.xpm) echo '/* | */' ;;
     *.sh | *.py | *.cmake | CMakeLists.txt | Makefile | *.mk | .clang-format | .clang-tidy | .gitignore | \
       .gitattributes | *.desktop | *.service | *.conf | *.toml | *.yml | *.yaml | *.ps1 | *.nsi | *.nsh | *.cfg | \
-      *.ini | *.supp) echo '# |' ;;
+      *.ini | *.supp | BLACKLIST) echo '# |' ;;
     *.md | *.xml | *.svg | *.html) echo '<!-- | -->' ;;
     *.[1-9]) echo '.\" |' ;;
     *) head -c 2 "$1" | grep -q '^#!' && echo '# |' ;;
