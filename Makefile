@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # The two commands of the README, and the benchmarks.
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)

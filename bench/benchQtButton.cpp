@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // Press baselines: one Qt button, captioned and placed like Forward, whose
 // click sends the word to 127.0.0.1 at the port given.
 //   plain  a stock QPushButton on a plain blocking socket (TCP_NODELAY)

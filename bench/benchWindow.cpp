@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // Start-up baselines: a bare QMainWindow ("bare"), or one with a single
 // label ("label"), of the main window's size. Linked against the same Qt
 // libraries as the program, so that loading them costs the same.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // The plainest press there is: a raw Xlib window with one drawn button.
 // A left-button release inside it, or Alt+F, sends the word on a plain
 // blocking socket to 127.0.0.1 at the port given, before anything is drawn.

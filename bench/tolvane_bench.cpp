@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // Benchmarks of the main window in this process, on the offscreen platform:
 // what Tolvane's own handler and send add to a press, with no display server
 // in the way (tolvane_xbench measures what a user gets on a real one).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Writes the README's speed section from what the benchmarks just measured,
 # so that it cannot drift from what the code does. Replaces the section
 # "## How fast it is" up to the next heading, and nothing else.

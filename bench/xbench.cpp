@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // What a user gets, measured from outside on a real X server: an Xvfb that
 // this benchmark starts itself, presses made through XTEST, a loopback peer
 // that stamps when each word arrives, and every program and baseline in a

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # The Windows build: the Win32 bindings, one static program file with its
 # icon and version, and the NSIS installer. Included from the top level
 # when building for Windows.

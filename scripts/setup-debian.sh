@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Installs what building, running and testing Tolvane needs, from Debian's
 # packages, and only what is missing.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Installs what the Windows build and its run on Wine need, from Debian's
 # packages, and only what is missing: the MinGW-w64 cross compiler, what
 # builds Qt from Debian's source, Wine, an X server and keys for the smoke

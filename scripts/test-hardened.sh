@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, then a short bounded run of each libFuzzer target from its
 # committed corpus. Both builds use clang in folders of their own.

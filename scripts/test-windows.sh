@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Builds Tolvane for Windows against a static Qt made from Debian's own
 # qt6-base source (built once, then kept in ~/.cache/tolvane), and runs the
 # whole test suite on Wine: the QTest programs, the program file's icon and

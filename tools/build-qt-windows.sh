@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Builds a static Qt for 64-bit Windows from Debian's own qt6-base source,
 # with Debian's MinGW-w64, once: the result is kept outside the clone and
 # reused as long as it is complete. Prints the Qt prefix on its last line.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Debian's MinGW-w64 for 64-bit Windows, the POSIX-threads flavour (the one
 # whose C++ runtime has std::thread and std::mutex).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // Turns the program's XPM icon into the .ico that Windows wants in the
 // program file: one 32-bit image with its transparency mask. Plain C++, so
 // that a cross build can make it with the machine's own compiler.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // From a word's arrival to its key, beside a plain socket measured in the
 // same run; and the order of a burst of 10,000 words.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // libFuzzer target for GetKeyValue over a registry whose every answer comes
 // from the input: the result of each call, the handle an open gives, the
 // value's type, the bytes written and the size reported, lies included.

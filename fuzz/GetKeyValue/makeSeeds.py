@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes the seed corpus of fuzz_GetKeyValue, one file per kind of answer.
 
 The target reads its input through FuzzedDataProvider: the three texts from

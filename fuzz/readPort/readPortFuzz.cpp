@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // libFuzzer target for the port reading: every text reads to exactly what a
 // plain reading of the same rules gives, the value or the overflow.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // libFuzzer target for the word reader: whatever arrives, and however it is
 // cut into reads, the reader finds exactly the words that a plain reading of
 // the whole stream finds, and never holds more than an unfinished word.

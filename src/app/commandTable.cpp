@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/commandTable.h"
 
 // Music On sends command8 and Music Off command7: the slideshow program

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/readPort.h"
 #include "platform/TolvaneError.h"
 #include "support/testMain.h"

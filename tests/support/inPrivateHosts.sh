@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Runs a test with one more name for 127.0.0.1, seen only by that test: a
 # hosts file of its own, bound over /etc/hosts in a private mount namespace.
 # Exits 77 (skipped) where that cannot be made, before anything is looked up.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // A program of the tests' own for the program-start tests. It waits until
 // "<its own path>.go" exists, so that a start that waited for it would
 // never return, and then leaves "<its own path>.ran" with the window mode

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Reads the version resource and the icon back from the built program file.
 #   cmake -DEXE=tolvane.exe -DICO=tolvane.ico -DVERSION=1.0.2 -DSHOWN=1.00.0002 -DWORK=dir -P checkResources.cmake
 find_program(WRESTOOL wrestool)

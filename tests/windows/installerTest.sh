@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # The installer on Wine: a silent install puts the program and a Start-menu
 # entry in place, and a silent uninstall takes them away again. Run through
 # wineRun.sh --shell, in a prefix of its own.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
 // The loopback peer of the smoke run, for this machine (not for Windows):
 // listens on 127.0.0.1 at a free port, prints the port, and waits for one
 // connection that delivers the expected word. Exit 0 when it came, 1 when

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # The real program on Wine, under an Xvfb of this test's own: its window
 # shows, and keys typed into it connect to a loopback peer that this test
 # runs and deliver "command1". Run through wineRun.sh --shell.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Tests that only Windows can run: the system-information lookup end to
 # end and the settings store in the registry.
 tolvane_test(tst_SysInfoOnWindows windows/tst_SysInfoOnWindows.cpp)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Runs one Windows program on Wine, in a throwaway prefix of its own that is
 # removed afterwards; exits with the program's exit code. CTest puts this in
 # front of every Windows test (CMAKE_CROSSCOMPILING_EMULATOR).
