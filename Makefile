@@ -27,6 +27,7 @@ bench: setup
 	./$(BUILD)-bench/bench/tolvane_xbench --markdown $(BUILD)-bench/xbench.md
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/tolvane_bench --markdown $(BUILD)-bench/offscreen.md
 	./bench/writeSpeedTable.sh README.md $(BUILD)-bench/xbench.md $(BUILD)-bench/offscreen.md
+	./$(BUILD)-bench/bench/receiver/receiver_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench
