@@ -32,9 +32,9 @@ std::vector<std::string> quotedStrings(const std::string &text)
 }
 
 // 0xAARRGGBB; "None" is fully transparent.
-std::uint32_t parseColour(const std::string &spec)
+std::uint32_t parseColour(const std::string &colourLine)
 {
-    std::istringstream words(spec);
+    std::istringstream words(colourLine);
     std::string word;
     while (words >> word) {
         if (word != "c")
@@ -47,7 +47,7 @@ std::uint32_t parseColour(const std::string &spec)
             return 0xFF000000u | std::uint32_t(std::stoul(colour.substr(1), nullptr, 16));
         throw std::runtime_error("unsupported colour " + colour);
     }
-    throw std::runtime_error("no colour in \"" + spec + "\"");
+    throw std::runtime_error("no colour in \"" + colourLine + "\"");
 }
 
 void put16(std::string &out, std::uint16_t value)

@@ -200,6 +200,7 @@ void tst_receiverSettings::thePrintedTableReadsBackTheSame()
 
 void tst_receiverSettings::readsAddressRanges_data()
 {
+    // Texts to parse, never addresses to reach: nothing here opens a socket.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("range"); // empty: refused
 
@@ -236,6 +237,8 @@ void tst_receiverSettings::readsAddressRanges()
 
 void tst_receiverSettings::theDefaultAllowListKeepsToTheLocalNetwork_data()
 {
+    // Addresses compared with the list, never reached: the refused ones sit
+    // just outside each range's edge, or in the ranges kept for documentation.
     QTest::addColumn<QString>("peer");
     QTest::addColumn<bool>("allowed");
 
@@ -243,8 +246,8 @@ void tst_receiverSettings::theDefaultAllowListKeepsToTheLocalNetwork_data()
          {"127.0.0.1", "127.9.9.9", "10.20.30.40", "172.16.0.1", "172.31.255.254", "192.168.1.101",
           "169.254.3.4", "::1", "fd12:3456::1", "fe80::1234", "::ffff:192.168.1.5"})
         QTest::newRow(address) << QString::fromLatin1(address) << true;
-    for (const char *address : {"172.32.0.1", "172.15.255.255", "192.169.0.1", "11.0.0.1", "8.8.8.8",
-                                "2001:db8::1", "fec0::1", "::ffff:8.8.8.8", "0.0.0.0"})
+    for (const char *address : {"172.32.0.1", "172.15.255.255", "192.169.0.1", "11.0.0.1", "203.0.113.8",
+                                "2001:db8::1", "fec0::1", "::ffff:203.0.113.8", "0.0.0.0"})
         QTest::newRow(address) << QString::fromLatin1(address) << false;
 }
 
