@@ -7,40 +7,15 @@
 //   qt     the same button on a QTcpSocket that reads whatever arrives into
 //          one fixed buffer and drops it: the flood baseline
 #include "benchLayout.h"
+#include "plainSocket.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QWidget>
-#include <arpa/inet.h>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int plainSocket(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        std::perror("connect");
-        std::exit(1);
-    }
-    return fd;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
