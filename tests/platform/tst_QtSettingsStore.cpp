@@ -4,6 +4,7 @@
 #include "platform/QtSettingsStore.h"
 #include "platform/TolvaneError.h"
 #include "support/testMain.h"
+#include "support/textsToStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,16 +42,7 @@ void tst_QtSettingsStore::init()
 
 void tst_QtSettingsStore::textsRoundTripExactly_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::newRow("blanks around") << QStringLiteral("  192.168.0.7 \t");
-    QTest::newRow("ini syntax") << QStringLiteral("a=b; c # d [e]");
-    QTest::newRow("quotes and backslashes") << QStringLiteral("\"C:\\slides\\\" '\\\\x'");
-    QTest::newRow("line ends") << QStringLiteral("one\ntwo\r\nthree\r");
-    QTest::newRow("commas") << QStringLiteral("1,2, 3");
-    QTest::newRow("looks like a variant") << QStringLiteral("@Variant(\\0\\0\\0\\x7f)");
-    QTest::newRow("non-ASCII letters") << QStringLiteral("Ærø-präsentation 東京 😀");
-    QTest::newRow("empty") << QStringLiteral("");
-    QTest::newRow("very long") << QString(200000, u'7');
+    addTextsThatMustRoundTrip();
 }
 
 void tst_QtSettingsStore::textsRoundTripExactly()
