@@ -22,11 +22,6 @@ std::unique_ptr<QSettings> openStore(const QString &iniFile, const QString &appN
     return store;
 }
 
-QString storeFile(const QString &iniFile, const QString &appName)
-{
-    return openStore(iniFile, appName)->fileName();
-}
-
 // Whether QSettings can read all of the file. It tells of a damaged file
 // only the first time that the process reads it, and only for the sections
 // asked for, so it reads a copy under a name of its own, whole.
@@ -56,13 +51,6 @@ void setAside(const QString &fileName)
     }
 }
 
-// The store's own file (none on Windows, where the registry holds it) when
-// it is there and cannot be read.
-bool isUnreadableFile(const QString &fileName)
-{
-    return QFileInfo(fileName).isFile() && !readsCleanly(fileName);
-}
-
 } // namespace
 
 QtSettingsStore::QtSettingsStore(const QString &iniFile)
@@ -70,13 +58,23 @@ QtSettingsStore::QtSettingsStore(const QString &iniFile)
 {
 }
 
+bool QtSettingsStore::isUnreadableFile(const QString &fileName)
+{
+    // None on Windows, where the registry holds the texts.
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return false;
+    if (verdict.fileName != fileName || verdict.size != info.size()
+        || verdict.modified != info.lastModified())
+        verdict = {fileName, info.size(), info.lastModified(), !readsCleanly(fileName)};
+    return verdict.unreadable;
+}
+
 QString QtSettingsStore::ReadSetting(const QString &appName, const QString &section, const QString &key,
                                      const QString &defaultText)
 {
-    if (isUnreadableFile(storeFile(iniFile, appName)))
-        return defaultText;
     const auto store = openStore(iniFile, appName);
-    if (store->status() != QSettings::NoError)
+    if (isUnreadableFile(store->fileName()) || store->status() != QSettings::NoError)
         return defaultText;
     store->beginGroup(section);
     const QVariant value = store->value(key);
@@ -89,10 +87,14 @@ QString QtSettingsStore::ReadSetting(const QString &appName, const QString &sect
 void QtSettingsStore::WriteSetting(const QString &appName, const QString &section, const QString &key,
                                    const QString &text)
 {
-    const QString fileName = storeFile(iniFile, appName);
-    if (isUnreadableFile(fileName))
+    auto store = openStore(iniFile, appName);
+    const QString fileName = store->fileName();
+    if (isUnreadableFile(fileName)) {
+        // Aside before QSettings writes back what it understood of it.
+        store.reset();
         setAside(fileName);
-    const auto store = openStore(iniFile, appName);
+        store = openStore(iniFile, appName);
+    }
     store->beginGroup(section);
     store->setValue(key, text);
     store->endGroup();

@@ -5,6 +5,8 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QDateTime>
+
 // The per-user store on QSettings: Qt's native store (an INI file under the
 // XDG configuration folder on Linux, the registry on Windows), one scope per
 // application name.
@@ -21,5 +23,17 @@ class QtSettingsStore final : public SettingsStore
                       const QString &text) override;
 
   private:
+    // Whether the store's own file is there and cannot be read whole; the
+    // verdict holds while the file stays as it was, so that the reads at
+    // start look at it once.
+    bool isUnreadableFile(const QString &fileName);
+
     QString iniFile;
+    struct Verdict
+    {
+        QString fileName;
+        qint64 size = -1;
+        QDateTime modified;
+        bool unreadable = false;
+    } verdict;
 };
