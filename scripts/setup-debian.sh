@@ -14,6 +14,10 @@ packages=(
   libx11-dev libxtst-dev xvfb clang libclang-rt-dev
   # The X benchmark, besides those: paints seen through DAMAGE.
   libxdamage-dev
+  # The receiver's browser remote: its WebSocket, its QR code; the page's tests in a
+  # real browser, reading the QR code back.
+  qt6-websockets-dev libqrencode-dev
+  chromium chromium-driver python3-selenium zbar-tools
   # The sanitizer build and the fuzzers; llvm-14 symbolizes their reports.
   clang-14 libclang-rt-14-dev llvm-14
 )

@@ -8,6 +8,8 @@
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
+#include "receiver/web/phonePairing.h"
+#include "receiver/web/webRemote.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -106,6 +108,38 @@ int main(int argc, char *argv[])
     } catch (const ListenFailure &failure) {
         return fail(failure.exitStatus, failure.message);
     }
+    std::unique_ptr<PhonePairing> pairing;
+    std::unique_ptr<WebRemote> web;
+    if (options.web) {
+        try {
+            pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
+        } catch (const TolvaneError &error) {
+            return fail(2, error.description());
+        }
+        web = std::make_unique<WebRemote>(
+            options.webAddress, options.webPort, options.allowed, *pairing,
+            [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, logLine);
+        try {
+            web->listen();
+        } catch (const ListenFailure &failure) {
+            if (options.webGiven)
+                return fail(failure.exitStatus, failure.message);
+            // Its default port taken need not keep the remote's own door shut.
+            printLine(stderr, QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
+            web.reset();
+        }
+    }
+    if (web && options.pair) {
+#if defined(Q_OS_WIN)
+        const bool asciiOnly = true;
+#else
+        const bool asciiOnly = false;
+#endif
+        const auto printPairing = [&web, asciiOnly]() { printLine(stdout, web->pairingText(asciiOnly)); };
+        QObject::connect(pairing.get(), &PhonePairing::secretChanged, web.get(), printPairing);
+        printPairing();
+    }
+
     stopOnSignals(&app, [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
     });
@@ -117,6 +151,12 @@ int main(int argc, char *argv[])
     printLine(stdout, QStringLiteral("Type into Tolvane the address %1 and the port %2")
                           .arg(addressesToType(receiver))
                           .arg(receiver.port()));
+    if (web)
+        printLine(stdout, QStringLiteral("Browser remote on port %1: open %2 on a phone; %3")
+                              .arg(web->port())
+                              .arg(web->pageAddress(),
+                                   options.pair ? QStringLiteral("pair it with the address or QR code above")
+                                                : QStringLiteral("pair it first (--pair shows how)")));
     printLine(stdout, QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)

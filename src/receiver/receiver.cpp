@@ -201,11 +201,16 @@ void Receiver::dropConnection()
 
 void Receiver::act(std::size_t row)
 {
+    press(peer, row);
+}
+
+void Receiver::press(const QString &source, std::size_t row)
+{
     const ButtonAction &action = actions[row];
     const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
                                                         QLatin1String(commandTable[row].failureTitle));
     if (action.kind == ButtonAction::Kind::None) {
-        log(peer, heard + QStringLiteral("does nothing"));
+        log(source, heard + QStringLiteral("does nothing"));
         return;
     }
     try {
@@ -213,10 +218,10 @@ void Receiver::act(std::size_t row)
             keys.press(action.stroke);
         else
             keys.changeWindow(action.window);
-        log(peer,
+        log(source,
             heard + buttonActionText(action) + (options.dryRun ? QStringLiteral(" (dry run)") : QString()));
     } catch (const std::exception &error) {
-        log(peer, heard + buttonActionText(action) + QStringLiteral(" failed: ")
+        log(source, heard + buttonActionText(action) + QStringLiteral(" failed: ")
                       + QString::fromLocal8Bit(error.what()));
     }
 }

@@ -47,6 +47,9 @@ class Receiver : public QObject
     quint16 port() const { return server.serverPort(); }
     QHostAddress address() const { return server.serverAddress(); }
     bool hasRemote() const { return !connection.isNull(); }
+    // A press that came through another door (the browser remote): the same
+    // actions, keys and log as a word.
+    void press(const QString &source, std::size_t row);
 
   private:
     void server_newConnection();

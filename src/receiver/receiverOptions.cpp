@@ -9,19 +9,19 @@
 
 namespace {
 
-quint16 parsePort(const QString &text, const QString &whole)
+quint16 parsePort(const QString &text, const QString &whole, const QString &option)
 {
     bool ok = false;
     const uint port = text.toUInt(&ok);
     if (!ok || text.isEmpty() || !text.at(0).isDigit() || port > 65535)
         throw TolvaneError(
-            QStringLiteral("--listen %1: the port must be a number from 0 to 65535").arg(whole));
+            QStringLiteral("%1 %2: the port must be a number from 0 to 65535").arg(option, whole));
     return static_cast<quint16>(port);
 }
 
 } // namespace
 
-void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port)
+void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port, const QString &option)
 {
     QString host;
     QString portText;
@@ -29,20 +29,20 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
         const qsizetype close = text.indexOf(QStringLiteral("]:"));
         if (close < 0)
             throw TolvaneError(
-                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
+                QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT").arg(option, text));
         host = text.mid(1, close - 1);
         portText = text.mid(close + 2);
     } else {
         const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
-            throw TolvaneError(QStringLiteral("--listen %1: give ADDRESS:PORT").arg(text));
+            throw TolvaneError(QStringLiteral("%1 %2: give ADDRESS:PORT").arg(option, text));
         host = text.left(colon);
         portText = text.mid(colon + 1);
         if (host.contains(QLatin1Char(':')))
             throw TolvaneError(
-                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
+                QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT").arg(option, text));
     }
-    port = parsePort(portText, text);
+    port = parsePort(portText, text, option);
     if (host == QLatin1String("*")) {
         address = QHostAddress(QHostAddress::Any);
         return;
@@ -50,9 +50,9 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     const std::optional<AllowList::Range> single = AllowList::parseRange(host);
     if (host.contains(QLatin1Char('/')) || !single)
         throw TolvaneError(
-            QStringLiteral("--listen %1: \"%2\" is not an IPv4 or IPv6 address (host names are "
+            QStringLiteral("%1 %2: \"%3\" is not an IPv4 or IPv6 address (host names are "
                            "not taken; * means every address)")
-                .arg(text, host));
+                .arg(option, text, host));
     address = QHostAddress(host);
 }
 
@@ -85,6 +85,13 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                 options.allowed = AllowList();
             allowGiven = true;
             options.allowed.add(*range);
+        } else if (name == QLatin1String("--web")) {
+            parseListenAddress(value(), options.webAddress, options.webPort, name);
+            options.webGiven = true;
+        } else if (argument == QLatin1String("--no-web")) {
+            options.web = false;
+        } else if (argument == QLatin1String("--pair")) {
+            options.pair = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (argument == QLatin1String("--print-config")) {
@@ -97,6 +104,10 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
             throw TolvaneError(QStringLiteral("unknown option \"%1\"; see --help").arg(argument));
         }
     }
+    if (!options.webGiven)
+        options.webAddress = options.address;
+    if (options.pair && !options.web)
+        throw TolvaneError(QStringLiteral("--pair pairs a phone with the browser remote, which --no-web turns off"));
     return options;
 }
 
@@ -113,6 +124,11 @@ QString receiverHelpText()
                "                         192.168.1.0/24, 10.1.2.3 or fe80::/10; may be repeated,\n"
                "                         and replaces the default: loopback, link-local and the\n"
                "                         private ranges (10/8, 172.16/12, 192.168/16, fc00::/7)\n"
+               "  --web ADDRESS:PORT     serve the browser remote there, not on port 50002 of the\n"
+               "                         --listen address; a phone on the network opens it\n"
+               "  --no-web               no browser remote\n"
+               "  --pair                 print the address that pairs a phone, and its QR code, each\n"
+               "                         time a new one is made (it holds the one-time secret)\n"
                "  --dry-run              log what each button would do, and do nothing\n"
                "  --print-config         show what each button does, as a settings file, and stop\n"
                "  --help                 show this help and stop\n"

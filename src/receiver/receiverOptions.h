@@ -14,6 +14,12 @@ struct ReceiverOptions
     QHostAddress address{QHostAddress::Any}; // Any: every address, IPv4 and IPv6
     quint16 port = 50001;
     AllowList allowed = AllowList::localNetworks();
+    // The browser remote: on the --listen address, port 50002, unless told.
+    bool web = true;
+    bool webGiven = false;
+    QHostAddress webAddress{QHostAddress::Any};
+    quint16 webPort = 50002;
+    bool pair = false;
     bool dryRun = false;
     bool printConfig = false;
     bool help = false;
@@ -27,4 +33,5 @@ QString receiverHelpText();
 // "192.168.1.20:50001", "[::1]:50001" or "*:50001" (every address). Throws
 // TolvaneError for anything else; host names are refused, because the
 // receiver listens on addresses of its own computer.
-void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port);
+void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port,
+                        const QString &option = QStringLiteral("--listen"));
