@@ -8,8 +8,10 @@
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
+#if defined(TOLVANE_WEB_REMOTE)
 #include "receiver/web/phonePairing.h"
 #include "receiver/web/webRemote.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -108,6 +110,7 @@ int main(int argc, char *argv[])
     } catch (const ListenFailure &failure) {
         return fail(failure.exitStatus, failure.message);
     }
+#if defined(TOLVANE_WEB_REMOTE)
     std::unique_ptr<PhonePairing> pairing;
     std::unique_ptr<WebRemote> web;
     if (options.web) {
@@ -139,6 +142,10 @@ int main(int argc, char *argv[])
         QObject::connect(pairing.get(), &PhonePairing::secretChanged, web.get(), printPairing);
         printPairing();
     }
+#else
+    if (options.webGiven || options.pair)
+        return fail(2, QStringLiteral("this receiver is built without the browser remote"));
+#endif
 
     stopOnSignals(&app, [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
@@ -151,12 +158,14 @@ int main(int argc, char *argv[])
     printLine(stdout, QStringLiteral("Type into Tolvane the address %1 and the port %2")
                           .arg(addressesToType(receiver))
                           .arg(receiver.port()));
+#if defined(TOLVANE_WEB_REMOTE)
     if (web)
         printLine(stdout, QStringLiteral("Browser remote on port %1: open %2 on a phone; %3")
                               .arg(web->port())
                               .arg(web->pageAddress(),
                                    options.pair ? QStringLiteral("pair it with the address or QR code above")
                                                 : QStringLiteral("pair it first (--pair shows how)")));
+#endif
     printLine(stdout, QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)
