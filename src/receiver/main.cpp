@@ -2,15 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "platform/makeKeyMaker.h"
+#include "platform/make/makeKeyMaker.h"
 #include "receiver/buttonActions.h"
 #include "receiver/dryRunKeyMaker.h"
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
 #if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/web/phonePairing.h"
-#include "receiver/web/webRemote.h"
+#include "receiver/phonePairing.h"
+#include "receiver/webRemote.h"
 #endif
 
 #include <QCoreApplication>

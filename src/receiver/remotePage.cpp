@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/web/remotePage.h"
+#include "receiver/remotePage.h"
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 
 #include <QFile>
 

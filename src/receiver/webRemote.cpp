@@ -1,15 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/web/webRemote.h"
+#include "receiver/webRemote.h"
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
 #include "receiver/receiver.h"
-#include "receiver/web/httpRequest.h"
-#include "receiver/web/phonePairing.h"
-#include "receiver/web/qrCode.h"
-#include "receiver/web/remotePage.h"
+#include "receiver/httpRequest.h"
+#include "receiver/phonePairing.h"
+#include "receiver/qrCode.h"
+#include "receiver/remotePage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,9 +4,9 @@
 #include "receiver/buttonActions.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
-#include "receiver/web/httpRequest.h"
-#include "receiver/web/phonePairing.h"
-#include "receiver/web/webRemote.h"
+#include "receiver/httpRequest.h"
+#include "receiver/phonePairing.h"
+#include "receiver/webRemote.h"
 #include "support/FakeKeyMaker.h"
 
 #include <QJsonDocument>
