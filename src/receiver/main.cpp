@@ -70,6 +70,12 @@ QString addressesToType(const Receiver &receiver)
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_LINUX)
+    // Without TZ the C library looks at /etc/localtime again for each log
+    // line's time stamp; naming it, it reads the zone once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-receiver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_RECEIVER_VERSION));
