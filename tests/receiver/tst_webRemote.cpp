@@ -43,9 +43,10 @@ class tst_webRemote : public QObject
     void connectionsFromOneAddressAreLimited();
     void aLargeHeadIsRefused();
     void thePageHasTheTwelveButtonsInOrder();
+    void theAllowListAppliesToTheWebPort();
 
   private:
-    void start();
+    void start(const AllowList &allowed = AllowList::localNetworks());
     void stop();
     std::unique_ptr<QWebSocket> open(const QString &origin = QString(), const QString &host = QString());
     QJsonObject reply(QWebSocket &socket);
@@ -79,7 +80,7 @@ void tst_webRemote::cleanup()
     stop();
 }
 
-void tst_webRemote::start()
+void tst_webRemote::start(const AllowList &allowed)
 {
     ReceiverOptions options;
     options.address = QHostAddress::LocalHost;
@@ -91,7 +92,7 @@ void tst_webRemote::start()
     receiver->listen();
     pairing = std::make_unique<PhonePairing>(folder.filePath(QStringLiteral("phones.json")));
     web = std::make_unique<WebRemote>(
-        QHostAddress::LocalHost, port, AllowList::localNetworks(), *pairing,
+        QHostAddress::LocalHost, port, allowed, *pairing,
         [this](const QString &source, std::size_t row) { receiver->press(source, row); }, logLine);
     web->listen();
     port = web->port();
@@ -404,6 +405,19 @@ void tst_webRemote::thePageHasTheTwelveButtonsInOrder()
     }
     QVERIFY(answer.contains("id=\"Command7\" data-word=\"command8\" accesskey=\"m\">Music On</button>"));
     QVERIFY(!answer.contains("http://") && !answer.contains("https://"));
+}
+
+void tst_webRemote::theAllowListAppliesToTheWebPort()
+{
+    stop();
+    AllowList elsewhere;
+    elsewhere.add(*AllowList::parseRange(QStringLiteral("10.0.0.0/8")));
+    start(elsewhere);
+    QCOMPARE(get("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n"), QByteArray());
+    auto page = open();
+    QTRY_COMPARE(page->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(logLines.last().contains(QLatin1String("browser remote refused: not in the allowed addresses (10.0.0.0/8)")));
+    QVERIFY(keys.made.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_webRemote)
