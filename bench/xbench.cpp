@@ -397,6 +397,9 @@ struct Settings
     int mousePresses = 40;
     int keyPresses = 15;
     std::uint64_t floodBytes = 1ull << 30;
+    // How the peer sees a word arrive (--peer spinning: the way this
+    // benchmark once did, which queued the programs' threads behind it).
+    BlockingPeer::Reading peer = BlockingPeer::Reading::Stamping;
 };
 
 // Presses the button at the spot of Forward; returns the word's delay from
@@ -490,7 +493,7 @@ Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &
 void startupAndPresses(const Program &program, XServer &server, int round, const Settings &settings,
                        bool presses)
 {
-    BlockingPeer peer(BlockingPeer::Reading::Spinning);
+    BlockingPeer peer(settings.peer);
     Run run(program, server, peer);
     const Started started = start(program, server, peer, run, presses);
     figure("paint", program.label).add(round, started.firstPaintMs);
@@ -519,7 +522,7 @@ void startupAndPresses(const Program &program, XServer &server, int round, const
 // a click waits meanwhile.
 void flood(const Program &program, XServer &server, int round, const Settings &settings)
 {
-    BlockingPeer peer(BlockingPeer::Reading::Spinning);
+    BlockingPeer peer(settings.peer);
     Run run(program, server, peer);
     const Started started = start(program, server, peer, run, true);
     server.settle();
@@ -648,6 +651,9 @@ int main(int argc, char *argv[])
             markdown = argv[i + 1];
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--peer") == 0)
+            settings.peer = std::strcmp(argv[i + 1], "spinning") == 0 ? BlockingPeer::Reading::Spinning
+                                                                     : BlockingPeer::Reading::Stamping;
     }
     const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
     const Program bare{"bare QMainWindow", TOLVANE_BENCH_WINDOW, {"bare"}};
