@@ -21,13 +21,18 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(HARDENED) ./scripts/test-hardened.sh
 
+# The figures go to $(BUILD)-bench/speed.md and into the developers' guide;
+# `make bench BENCH_GUIDE=` leaves the guide as it is.
+BENCH_GUIDE ?= docs/DEVELOPING.md
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	./$(BUILD)-bench/bench/tolvane_xbench --markdown $(BUILD)-bench/xbench.md
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/tolvane_bench --markdown $(BUILD)-bench/offscreen.md
-	./bench/writeSpeedTable.sh README.md $(BUILD)-bench/xbench.md $(BUILD)-bench/offscreen.md
-	./$(BUILD)-bench/bench/receiver/receiver_bench
+	./$(BUILD)-bench/bench/receiver/receiver_bench >$(BUILD)-bench/receiver.txt
+	cat $(BUILD)-bench/receiver.txt
+	./bench/writeSpeedTable.sh $(BUILD)-bench/speed.md $(BUILD)-bench/xbench.md \
+	  $(BUILD)-bench/offscreen.md $(BUILD)-bench/receiver.txt $(BENCH_GUIDE)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench
