@@ -4,7 +4,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "app/readPort.h"
 #include "platform/MessageDisplay.h"
 #include "platform/TcpClient.h"
@@ -222,7 +222,7 @@ void frmMain::Command_Click(const CommandRow &row)
         tcpClient->SendData(QString::fromLatin1(row.word));
     } catch (const TolvaneError &error) {
         platform.messages.show(error.description(), MessageIcon::Exclamation,
-                               QString::fromUtf8(row.failureTitle));
+                               QString::fromUtf8(row.buttonName));
     }
 }
 
