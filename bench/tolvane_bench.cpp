@@ -397,15 +397,23 @@ std::string floodingPeer(const QString &self)
         std::snprintf(text, sizeof text, format, median(values), *least, *greatest);
         return std::string(text);
     };
+    // Whether the two ranges overlap: then the difference is within the noise.
+    const auto noise = [](const std::vector<double> &a, const std::vector<double> &b) {
+        const auto [aLeast, aGreatest] = std::minmax_element(a.begin(), a.end());
+        const auto [bLeast, bGreatest] = std::minmax_element(b.begin(), b.end());
+        return *aLeast <= *bGreatest && *bLeast <= *aGreatest ? std::string("; the ranges overlap: within the noise")
+                                                               : std::string();
+    };
     const double cpuShare = median(cpu[0]) / median(cpu[1]);
     char more[32];
     std::snprintf(more, sizeof more, " (%+.0f %%)", (cpuShare - 1) * 100);
     return "| Offscreen: a peer flooding 1 GiB, each side alone in a process, " + std::to_string(rounds)
            + " rounds: drained | " + range(rate[0], "%.0f MiB/s (%.0f–%.0f)")
            + " | a Qt socket reading into a fixed buffer: " + range(rate[1], "%.0f MiB/s (%.0f–%.0f)") + " | "
-           + ratioText(median(rate[0]), median(rate[1])) + " |\n| … CPU time of the event loop's thread per GiB | "
-           + range(cpu[0], "%.0f ms (%.0f–%.0f)") + " | " + range(cpu[1], "%.0f ms (%.0f–%.0f)") + " | "
-           + ratioText(median(cpu[0]), median(cpu[1])) + more
+           + ratioText(median(rate[0]), median(rate[1])) + noise(rate[0], rate[1])
+           + " |\n| … CPU time of the event loop's thread per GiB | " + range(cpu[0], "%.0f ms (%.0f–%.0f)")
+           + " | " + range(cpu[1], "%.0f ms (%.0f–%.0f)") + " | " + ratioText(median(cpu[0]), median(cpu[1]))
+           + more + noise(cpu[0], cpu[1])
            + " |\n| … longest stall of the event loop | " + range(stall[0], "%.1f ms (%.1f–%.1f)")
            + " | " + range(stall[1], "%.1f ms (%.1f–%.1f)") + " | |\n";
 }

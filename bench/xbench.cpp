@@ -647,7 +647,7 @@ std::string ratioOrNoise(const Series &value, const Series &baseline)
 {
     const Spread a = roundMedians(value), b = roundMedians(baseline);
     const bool overlap = a.min <= b.max && b.min <= a.max;
-    return ratio(value, baseline) + (overlap ? ", equal within noise" : "");
+    return ratio(value, baseline) + (overlap ? "; the rounds' ranges overlap: within the noise" : "");
 }
 
 std::string percentiles(const Series &series, double scale, int decimals, const char *unit)
@@ -835,8 +835,8 @@ int main(int argc, char *argv[])
         roundMedians(f("floodcpu", tolvane)).median / std::max(1e-9, roundMedians(f("floodcpu", fixedBuffer)).median);
     row("… CPU time of the program per GiB drained", spread(f("floodcpu", tolvane), 1, 0, "ms"),
         spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
-        ratioOrNoise(f("floodcpu", tolvane), f("floodcpu", fixedBuffer)) + " ("
-            + (cpuRatio >= 1 ? "+" : "") + number((cpuRatio - 1) * 100, 0) + " %)");
+        (cpuRatio >= 1 ? "+" : "") + number((cpuRatio - 1) * 100, 0) + " %: "
+            + ratioOrNoise(f("floodcpu", tolvane), f("floodcpu", fixedBuffer)));
     row("… growth of resident memory", spread(f("floodgrowth", tolvane), 1, 1, "MiB"),
         spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB"), "");
     row("… a click every 10 ms meanwhile, to the peer: 99th percentile; worst",
