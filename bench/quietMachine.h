@@ -34,7 +34,22 @@ class QuietMachine
             ++busyLooks;
         busiest = std::max(busiest, share);
         quietest = looks == 1 ? share : std::min(quietest, share);
+        since = read();
         return share;
+    }
+
+    // How busy the machine was since the last wait ended, the benchmark's
+    // own work included: a quiet start says nothing of what came after.
+    void measured()
+    {
+        const Ticks now = read();
+        const double total = double(now.total - since.total);
+        if (total <= 0)
+            return;
+        const double share = double(now.busy - since.busy) / total;
+        duringLeast = spans == 0 ? share : std::min(duringLeast, share);
+        duringMost = std::max(duringMost, share);
+        ++spans;
     }
 
     // One sentence for the table's notes.
@@ -53,6 +68,10 @@ class QuietMachine
                  << " starts it stayed above " << quietShare * 100
                  << " % busy through the whole wait (busy " << quietest * 100 << "–" << busiest * 100
                  << " % of its CPU time, from /proc/stat); every figure carries waits for a core.";
+        }
+        if (spans > 0) {
+            text << " While it measured, " << duringLeast * 100 << "–" << duringMost * 100
+                 << " % of the machine's CPU time was busy, its own work included.";
         }
         return text.str();
     }
@@ -81,6 +100,10 @@ class QuietMachine
         return total > 0 ? double(after.busy - before.busy) / total : 1.0;
     }
 
+    Ticks since;
+    int spans = 0;
+    double duringLeast = 0;
+    double duringMost = 0;
     int looks = 0;
     int busyLooks = 0;
     double busiest = 0;

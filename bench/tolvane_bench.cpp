@@ -464,9 +464,11 @@ int runBenchmarks(const QStringList &arguments)
         rows += pressToPeer();
     if (wanted("rapid"))
         rapidPresses();
+    machineLoad.measured();
     if (wanted("flood")) {
         machineLoad.waitForQuiet(quietWait);
         rows += floodingPeer(QCoreApplication::applicationFilePath());
+        machineLoad.measured();
     }
     const std::string load = machineLoad.describe("Offscreen") + "\n";
     std::printf("%s", load.c_str());

@@ -720,8 +720,10 @@ int main(int argc, char *argv[])
                 server.settle();
                 startupAndPresses(*program, server, round, settings, presses && only != "startup");
             }
-            if (!only.empty() && only != "flood")
+            if (!only.empty() && only != "flood") {
+                machineLoad.measured();
                 continue;
+            }
             const Program *floods[] = {&tolvane, &fixedBuffer};
             if (round % 2)
                 std::swap(floods[0], floods[1]);
@@ -729,6 +731,7 @@ int main(int argc, char *argv[])
                 server.settle();
                 flood(*program, server, round, settings);
             }
+            machineLoad.measured();
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark stopped: %s\n", error.what());
