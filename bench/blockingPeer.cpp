@@ -6,13 +6,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,8 +32,8 @@ std::int64_t steadyFromWall(const timespec &wall)
 {
     timespec nowWall{};
     ::clock_gettime(CLOCK_REALTIME, &nowWall);
-    const std::int64_t ago = (std::int64_t(nowWall.tv_sec) - wall.tv_sec) * 1'000'000'000LL
-                             + (nowWall.tv_nsec - wall.tv_nsec);
+    const std::int64_t ago =
+        (std::int64_t(nowWall.tv_sec) - wall.tv_sec) * 1'000'000'000LL + (nowWall.tv_nsec - wall.tv_nsec);
     return nowNs() - ago;
 }
 

@@ -65,8 +65,8 @@ class QuietMachine
                  << " % of its CPU time busy, from /proc/stat).";
         } else {
             text << what << ": the machine was shared and busy. At " << busyLooks << " of " << looks
-                 << " starts it stayed above " << quietShare * 100
-                 << " % busy through the whole wait (busy " << quietest * 100 << "–" << busiest * 100
+                 << " starts it stayed above " << quietShare * 100 << " % busy through the whole wait (busy "
+                 << quietest * 100 << "–" << busiest * 100
                  << " % of its CPU time, from /proc/stat); every figure carries waits for a core.";
         }
         if (spans > 0) {

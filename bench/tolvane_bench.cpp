@@ -27,9 +27,9 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <sys/socket.h>
@@ -219,10 +219,11 @@ std::string pressToPeer()
     std::printf("  refused presses: %d\n", client.messages.shown);
 
     return "| Offscreen, in process: mouse release on Forward to the peer's read | " + spreadUs(windowUs)
-           + " | a plain socket's send " + spreadUs(plainUs) + "; a stock Qt button " + spreadUs(bareUs) + " | "
-           + ratioText(median(windowUs), median(plainUs)) + "; " + ratioText(median(windowUs), median(bareUs))
-           + " |\n| … access key (Alt+F) | " + spreadUs(keyUs) + " | a plain socket's send " + spreadUs(plainUs)
-           + " | " + ratioText(median(keyUs), median(plainUs)) + " |\n";
+           + " | a plain socket's send " + spreadUs(plainUs) + "; a stock Qt button " + spreadUs(bareUs)
+           + " | " + ratioText(median(windowUs), median(plainUs)) + "; "
+           + ratioText(median(windowUs), median(bareUs)) + " |\n| … access key (Alt+F) | " + spreadUs(keyUs)
+           + " | a plain socket's send " + spreadUs(plainUs) + " | "
+           + ratioText(median(keyUs), median(plainUs)) + " |\n";
 }
 
 // A burst of presses gapMs apart that does not wait for one word before the
@@ -401,8 +402,9 @@ std::string floodingPeer(const QString &self)
     const auto noise = [](const std::vector<double> &a, const std::vector<double> &b) {
         const auto [aLeast, aGreatest] = std::minmax_element(a.begin(), a.end());
         const auto [bLeast, bGreatest] = std::minmax_element(b.begin(), b.end());
-        return *aLeast <= *bGreatest && *bLeast <= *aGreatest ? std::string("; the ranges overlap: within the noise")
-                                                               : std::string();
+        return *aLeast <= *bGreatest && *bLeast <= *aGreatest
+                   ? std::string("; the ranges overlap: within the noise")
+                   : std::string();
     };
     const double cpuShare = median(cpu[0]) / median(cpu[1]);
     char more[32];
@@ -413,9 +415,9 @@ std::string floodingPeer(const QString &self)
            + ratioText(median(rate[0]), median(rate[1])) + noise(rate[0], rate[1])
            + " |\n| … CPU time of the event loop's thread per GiB | " + range(cpu[0], "%.0f ms (%.0f–%.0f)")
            + " | " + range(cpu[1], "%.0f ms (%.0f–%.0f)") + " | " + ratioText(median(cpu[0]), median(cpu[1]))
-           + more + noise(cpu[0], cpu[1])
-           + " |\n| … longest stall of the event loop | " + range(stall[0], "%.1f ms (%.1f–%.1f)")
-           + " | " + range(stall[1], "%.1f ms (%.1f–%.1f)") + " | |\n";
+           + more + noise(cpu[0], cpu[1]) + " |\n| … longest stall of the event loop | "
+           + range(stall[0], "%.1f ms (%.1f–%.1f)") + " | " + range(stall[1], "%.1f ms (%.1f–%.1f)")
+           + " | |\n";
 }
 
 } // namespace

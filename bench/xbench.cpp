@@ -685,7 +685,7 @@ int main(int argc, char *argv[])
             settings.quietWaitSeconds = std::max(0, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--peer") == 0)
             settings.peer = std::strcmp(argv[i + 1], "spinning") == 0 ? BlockingPeer::Reading::Spinning
-                                                                     : BlockingPeer::Reading::Stamping;
+                                                                      : BlockingPeer::Reading::Stamping;
     }
     const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
     const Program bare{"bare QMainWindow", TOLVANE_BENCH_WINDOW, {"bare"}};
@@ -706,9 +706,9 @@ int main(int argc, char *argv[])
             std::printf("round %d: %.0f %% busy\n", round + 1, busy * 100);
             std::fflush(stdout);
             // Who goes first changes from round to round.
-            std::vector<std::pair<const Program *, bool>> order{
-                {&tolvane, true}, {&bare, false},     {&bareNoNetwork, false},
-                {&label, false},  {&qtButton, true}, {&xlib, true}};
+            std::vector<std::pair<const Program *, bool>> order{{&tolvane, true},        {&bare, false},
+                                                                {&bareNoNetwork, false}, {&label, false},
+                                                                {&qtButton, true},       {&xlib, true}};
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (const auto &[program, presses] : order) {
                 if (!only.empty() && only != "startup" && only != "presses")
@@ -803,7 +803,8 @@ int main(int argc, char *argv[])
         "a raw Xlib window on a plain socket: " + ms("release", xlib, 1e-3, 2),
         ratio(f("release", tolvane), f("release", xlib)));
     row("… the same", ms("release", tolvane, 1e-3, 2),
-        "a stock Qt button on a plain socket (it repaints before it clicks): " + ms("release", qtButton, 1e-3, 2),
+        "a stock Qt button on a plain socket (it repaints before it clicks): "
+            + ms("release", qtButton, 1e-3, 2),
         ratio(f("release", tolvane), f("release", qtButton)));
     row("… 90th; 99th percentile", tails(f("release", tolvane), 1e-3, 2, "ms"),
         "Xlib " + tails(f("release", xlib), 1e-3, 2, "ms") + "; Qt button "
@@ -813,12 +814,13 @@ int main(int argc, char *argv[])
         "a `QMainWindow` with one label, Qt Network linked: " + ms("paint", label, 1, 1),
         ratio(f("paint", tolvane), f("paint", label)));
     row("… the same", ms("paint", tolvane, 1, 1),
-        "a bare `QMainWindow`, Qt Network linked: " + ms("paint", bare, 1, 1) + "; without it: "
-            + ms("paint", bareNoNetwork, 1, 1),
-        ratio(f("paint", tolvane), f("paint", bare)) + "; " + ratio(f("paint", tolvane), f("paint", bareNoNetwork)));
+        "a bare `QMainWindow`, Qt Network linked: " + ms("paint", bare, 1, 1)
+            + "; without it: " + ms("paint", bareNoNetwork, 1, 1),
+        ratio(f("paint", tolvane), f("paint", bare)) + "; "
+            + ratio(f("paint", tolvane), f("paint", bareNoNetwork)));
     row("… CPU time in the first second (not counting waits for a busy machine)", ms("cpu", tolvane, 1, 1),
-        "with one label " + ms("cpu", label, 1, 1) + "; bare " + ms("cpu", bare, 1, 1) + "; bare without Qt Network "
-            + ms("cpu", bareNoNetwork, 1, 1),
+        "with one label " + ms("cpu", label, 1, 1) + "; bare " + ms("cpu", bare, 1, 1)
+            + "; bare without Qt Network " + ms("cpu", bareNoNetwork, 1, 1),
         ratio(f("cpu", tolvane), f("cpu", label)) + "; " + ratio(f("cpu", tolvane), f("cpu", bare)) + "; "
             + ratio(f("cpu", tolvane), f("cpu", bareNoNetwork)));
     const double memory = roundMedians(f("memory", tolvane)).median;
@@ -834,12 +836,12 @@ int main(int argc, char *argv[])
         spread(f("floodrate", tolvane), 1, 0, "MiB/s"),
         "a Qt socket reading into a fixed buffer: " + spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s"),
         ratioOrNoise(f("floodrate", tolvane), f("floodrate", fixedBuffer)));
-    const double cpuRatio =
-        roundMedians(f("floodcpu", tolvane)).median / std::max(1e-9, roundMedians(f("floodcpu", fixedBuffer)).median);
+    const double cpuRatio = roundMedians(f("floodcpu", tolvane)).median
+                            / std::max(1e-9, roundMedians(f("floodcpu", fixedBuffer)).median);
     row("… CPU time of the program per GiB drained", spread(f("floodcpu", tolvane), 1, 0, "ms"),
         spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
-        (cpuRatio >= 1 ? "+" : "") + number((cpuRatio - 1) * 100, 0) + " %: "
-            + ratioOrNoise(f("floodcpu", tolvane), f("floodcpu", fixedBuffer)));
+        (cpuRatio >= 1 ? "+" : "") + number((cpuRatio - 1) * 100, 0)
+            + " %: " + ratioOrNoise(f("floodcpu", tolvane), f("floodcpu", fixedBuffer)));
     row("… growth of resident memory", spread(f("floodgrowth", tolvane), 1, 1, "MiB"),
         spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB"), "");
     row("… a click every 10 ms meanwhile, to the peer: 99th percentile; worst",
