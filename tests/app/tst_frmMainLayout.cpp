@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/core/runUntilIdle.h"
+#include "support/widgets/Gesture.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -30,16 +31,12 @@ class tst_frmMainLayout : public QObject
     void textBoxesTakeAnyLength();
 
   private:
-    QStringList log;
-    std::unique_ptr<LoggingSettingsStore> settings;
     std::unique_ptr<MainWindowRig> rig;
 };
 
 void tst_frmMainLayout::init()
 {
-    log.clear();
-    settings = std::make_unique<LoggingSettingsStore>(log);
-    rig = std::make_unique<MainWindowRig>(*settings, std::make_unique<FakeTcpClient>(log));
+    rig = std::make_unique<MainWindowRig>();
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig->window.get()));
 }
@@ -47,7 +44,6 @@ void tst_frmMainLayout::init()
 void tst_frmMainLayout::cleanup()
 {
     rig.reset();
-    settings.reset();
 }
 
 void tst_frmMainLayout::placesEveryControl_data()
@@ -184,7 +180,8 @@ void tst_frmMainLayout::enterAndEscapePressNoButton()
     QTest::keyClick(rig->textBox("txtIP"), Qt::Key_Escape);
     rig->button("cmdConnect")->setFocus();
     QTest::keyClick(rig->button("cmdConnect"), Qt::Key_Return);
-    QTest::qWait(200);
+    QTRY_VERIFY(Gestures::noButtonDown(rig->window.get()));
+    QVERIFY(runUntilIdle());
     QCOMPARE(connectClicks.count(), 0);
     for (QPushButton *button : rig->window->findChildren<QPushButton *>())
         QVERIFY(!button->isDefault());

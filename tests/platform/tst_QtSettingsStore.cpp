@@ -3,8 +3,8 @@
 
 #include "platform/QtSettingsStore.h"
 #include "platform/TolvaneError.h"
-#include "support/testMain.h"
-#include "support/textsToStore.h"
+#include "support/core/textsToStore.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>

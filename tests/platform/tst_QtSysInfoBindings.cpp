@@ -4,7 +4,7 @@
 #include "platform/QtFileTest.h"
 #include "platform/QtProgramStart.h"
 #include "platform/TolvaneError.h"
-#include "support/testMain.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +76,7 @@ void tst_QtSysInfoBindings::refusesWhatCannotBeStarted()
 {
     QFETCH(QString, path);
     QtProgramStart programs;
-    QVERIFY_THROWS_EXCEPTION(TolvaneError,
-                             programs.start(path.toStdWString(), ProgramStart::NormalFocus));
+    QVERIFY_THROWS_EXCEPTION(TolvaneError, programs.start(path.toStdWString(), ProgramStart::NormalFocus));
 }
 
 TOLVANE_TEST_MAIN(tst_QtSysInfoBindings)

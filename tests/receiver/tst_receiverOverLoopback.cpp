@@ -4,7 +4,8 @@
 #include "app/commandTable.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
-#include "support/FakeKeyMaker.h"
+#include "support/core/FakeKeyMaker.h"
+#include "support/core/runUntilIdle.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -215,7 +216,7 @@ void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList()
         // Closed at once, without a word read.
         QTRY_COMPARE(remote->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(logCount(QStringLiteral("refused: not in the allowed addresses")), 1);
-        QTest::qWait(50);
+        QVERIFY(runUntilIdle());
         QVERIFY(keys.made.isEmpty());
         QVERIFY(!receiver->hasRemote());
     }

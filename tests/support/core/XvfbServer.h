@@ -4,48 +4,23 @@
 #pragma once
 
 #include <QProcess>
-#include <QStandardPaths>
-#include <QtTest>
+#include <QString>
 
 // An X server of the test's own, on a display number that it picks itself,
-// stopped by its process id when the test ends.
+// stopped by its process id when the test ends, and by the system when the
+// test dies first: killed, aborted or timed out.
 class XvfbServer
 {
   public:
-    XvfbServer()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return;
-        // -displayfd 1: it writes the display number it took to its output.
-        process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                QStringLiteral("0"), QStringLiteral("640x480x24")});
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(200);
-            out += process.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (ok)
-            name = QStringLiteral(":%1").arg(number);
-    }
-    ~XvfbServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(5000);
-        }
-    }
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
 
     // ":3", or empty when no server could be started.
     QString display() const { return name; }
     QString failure() { return QString::fromLocal8Bit(process.readAllStandardError()); }
+    qint64 processId() const { return process.processId(); }
 
   private:
     QProcess process;
