@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "platform/QtMessageDisplay.h"
+#include "platform/qt/QtMessageDisplay.h"
 #include "support/core/runUntilIdle.h"
 #include "support/widgets/Gesture.h"
 #include "support/widgets/MainWindowRig.h"

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "platform/NoRegistry.h"
 #include "platform/TolvaneError.h"
+#include "platform/qt/NoRegistry.h"
 #include "support/core/FakeSysInfo.h"
 #include "support/core/Fakes.h"
 #include "support/widgets/testMain.h"

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtSettingsStore.h"
 #include "platform/TolvaneError.h"
+#include "platform/qt/QtSettingsStore.h"
 #include "support/core/textsToStore.h"
 #include "support/widgets/testMain.h"
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtTcpClient.h"
 #include "platform/TolvaneError.h"
+#include "platform/qt/QtTcpClient.h"
 #include "support/core/ClosedPort.h"
 #include "support/core/LoopbackPeer.h"
 #include "support/core/runUntilIdle.h"

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/commandTable.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/runUntilIdle.h"
+#include "support/core/wordOf.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -47,14 +47,6 @@ class tst_receiverOverLoopback : public QObject
 };
 
 namespace {
-
-QByteArray wordOf(const char *button)
-{
-    for (const CommandRow &row : commandTable)
-        if (qstrcmp(row.failureTitle, button) == 0)
-            return row.word;
-    qFatal("no button %s", button);
-}
 
 // Some containers have no IPv6 at all, not even ::1.
 bool hasIPv6Loopback()

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/commandTable.h"
-#include "platform/QtTcpClient.h"
+#include "platform/qt/QtTcpClient.h"
 #include "support/core/ReceiverProcess.h"
 #include "support/core/X11TestWindow.h"
 #include "support/core/XvfbServer.h"
 #include "support/core/spinUntil.h"
+#include "support/core/wordOf.h"
 
 #include <QtTest>
 #include <functional>
@@ -39,18 +39,6 @@ class tst_receiverUnderXvfb : public QObject
     std::unique_ptr<ReceiverProcess> receiver;
     QtTcpClient remote;
 };
-
-namespace {
-
-QByteArray wordOf(const char *button)
-{
-    for (const CommandRow &row : commandTable)
-        if (qstrcmp(row.failureTitle, button) == 0)
-            return row.word;
-    qFatal("no button %s", button);
-}
-
-} // namespace
 
 void tst_receiverUnderXvfb::initTestCase()
 {

@@ -3,7 +3,7 @@
 
 #include "support/widgets/MainWindowRig.h"
 
-#include "platform/NoRegistry.h"
+#include "platform/qt/NoRegistry.h"
 
 namespace {
 

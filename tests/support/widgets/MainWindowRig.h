@@ -5,7 +5,7 @@
 
 #include "app/frmMain.h"
 #include "platform/TcpClient.h"
-#include "platform/makePlatform.h"
+#include "platform/make/makePlatform.h"
 #include "support/core/Fakes.h"
 #include "support/widgets/FakeTcpClient.h"
 
