@@ -71,16 +71,16 @@ void tst_frmMainLayout::placesEveryControl()
     const auto *widget = rig->window->findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget(), rig->window->centralWidget());
-    const QRect designed(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+    const QRect fromTable(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        // A label may be wider than designed, so that its caption shows whole.
-        QCOMPARE(label->geometry().topLeft(), designed.topLeft());
-        QCOMPARE(label->height(), designed.height());
-        QVERIFY(label->width() >= designed.width());
+        // A label may be wider than its row says, so that its caption shows whole.
+        QCOMPARE(label->geometry().topLeft(), fromTable.topLeft());
+        QCOMPARE(label->height(), fromTable.height());
+        QVERIFY(label->width() >= fromTable.width());
         QVERIFY(label->width() >= label->sizeHint().width());
         return;
     }
-    QCOMPARE(widget->geometry(), designed);
+    QCOMPARE(widget->geometry(), fromTable);
 }
 
 void tst_frmMainLayout::captionsAndStartingStates()

@@ -92,8 +92,14 @@ bool tst_receiverUnderXvfb::awaitEvents(const QByteArray &words, const std::func
     const int before = wordsActedOn();
     send(words);
     const int sent = int(words.count("command"));
-    const bool done =
-        spinUntil([&] { return wordsActedOn() >= before + sent && (window->poll(), arrived()); }, 10000);
+    const bool done = spinUntil(
+        [&] {
+            if (wordsActedOn() < before + sent)
+                return false;
+            window->poll();
+            return arrived();
+        },
+        10000);
     window->poll();
     return done;
 }

@@ -229,9 +229,9 @@ void tst_highDpi::aboutPictureIsDrawnPixelForPixel()
                     colours.insert(image.pixel(x, y));
             return colours;
         };
-        const QSet<QRgb> designed =
+        const QSet<QRgb> atOneToOne =
             coloursOf(riverTreesPicture(1.0).toImage().convertToFormat(QImage::Format_RGB32));
-        QVERIFY(designed.contains(coloursOf(expected)));
+        QVERIFY(atOneToOne.contains(coloursOf(expected)));
     }
 }
 
