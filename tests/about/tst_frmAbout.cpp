@@ -3,7 +3,6 @@
 
 #include "about/frmAbout.h"
 #include "platform/qt/QtMessageDisplay.h"
-#include "support/core/runUntilIdle.h"
 #include "support/widgets/Gesture.h"
 #include "support/widgets/MainWindowRig.h"
 #include "support/widgets/ModalBoxCatcher.h"
@@ -213,8 +212,7 @@ void tst_frmAbout::theMainWindowIsBlockedWhileItIsOpen()
     withAboutOpen([&](frmAbout *) {
         QTest::mouseClick(mainWindow, Qt::LeftButton, {}, onConnect);
         QTest::keyClick(mainWindow, Qt::Key_C, Qt::AltModifier);
-        QTRY_VERIFY(Gestures::noButtonDown(rig->window.get()));
-        QVERIFY(runUntilIdle());
+        QVERIFY(Gestures::pressesEnded(rig->window.get()));
         QCOMPARE(connects.count(), 0);
     });
     // Without a window manager nobody hands the activation back.

@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/core/runUntilIdle.h"
 #include "support/widgets/Gesture.h"
 #include "support/widgets/MainWindowRig.h"
 #include "support/widgets/testMain.h"
@@ -180,8 +179,7 @@ void tst_frmMainLayout::enterAndEscapePressNoButton()
     QTest::keyClick(rig->textBox("txtIP"), Qt::Key_Escape);
     rig->button("cmdConnect")->setFocus();
     QTest::keyClick(rig->button("cmdConnect"), Qt::Key_Return);
-    QTRY_VERIFY(Gestures::noButtonDown(rig->window.get()));
-    QVERIFY(runUntilIdle());
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(connectClicks.count(), 0);
     for (QPushButton *button : rig->window->findChildren<QPushButton *>())
         QVERIFY(!button->isDefault());

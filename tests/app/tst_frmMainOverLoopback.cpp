@@ -214,8 +214,7 @@ void tst_frmMainOverLoopback::disabledButtonsSendNothing()
     QTRY_COMPARE(rig->commandsEnabled(), noCommandEnabled);
     QTest::mouseClick(rig->command(1), Qt::LeftButton);
     QTest::keyClick(rig->window.get(), Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(Gestures::noButtonDown(rig->window.get()));
-    QVERIFY(runUntilIdle());
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(boxes->seen.size(), 1); // the close, and nothing else
 }

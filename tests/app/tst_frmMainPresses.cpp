@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/core/runUntilIdle.h"
 #include "support/widgets/Gesture.h"
 #include "support/widgets/MainWindowRig.h"
 #include "support/widgets/testMain.h"
@@ -86,8 +85,7 @@ void tst_frmMainPresses::onePressSendsOneWordAtOnce()
     if (gesture == Gesture::AccessKey)
         QCOMPARE(QApplication::focusWidget(), focus);
     // Nothing more when the toolkit finishes the press.
-    QTRY_VERIFY(Gestures::noButtonDown(rig->window.get()));
-    QVERIFY(runUntilIdle());
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(sends(), sent);
     QVERIFY(rig->messages.shown.isEmpty());
 }
@@ -105,8 +103,7 @@ void tst_frmMainPresses::disabledButtonsSendNothing()
     // Before the first Connect the twelve buttons are disabled.
     press(gesture, 1, Qt::Key_F);
     press(gesture, 12, Qt::Key_Q);
-    QTRY_VERIFY(Gestures::noButtonDown(rig->window.get()));
-    QVERIFY(runUntilIdle());
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(sends(), QStringList{});
 }
 

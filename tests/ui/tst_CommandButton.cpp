@@ -88,8 +88,7 @@ void tst_CommandButton::raisesClickOncePerPress()
     // At once: nothing waits for the event loop or a timer.
     QCOMPARE(log.size(), clicks);
     // And nothing follows later, when the toolkit finishes the press.
-    QTRY_VERIFY(Gestures::noButtonDown(window.get()));
-    QVERIFY(runUntilIdle());
+    QVERIFY(Gestures::pressesEnded(window.get()));
     QCOMPARE(log.size(), clicks);
 }
 

@@ -3,6 +3,9 @@
 
 #include "support/widgets/Gesture.h"
 
+#include "support/core/runUntilIdle.h"
+#include "support/core/spinUntil.h"
+
 #include <QAbstractButton>
 #include <QtTest>
 
@@ -48,11 +51,15 @@ void perform(Gesture gesture, QAbstractButton *button, Qt::Key accessKey)
     }
 }
 
-bool noButtonDown(const QWidget *window)
+bool pressesEnded(const QWidget *window)
 {
-    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
-    return std::none_of(buttons.cbegin(), buttons.cend(),
-                        [](const QAbstractButton *button) { return button->isDown(); });
+    const auto noButtonDown = [window] {
+        const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+        return std::none_of(buttons.cbegin(), buttons.cend(),
+                            [](const QAbstractButton *button) { return button->isDown(); });
+    };
+    // Not QTRY_VERIFY: its 50 ms steps would add half a push to every press.
+    return spinUntil(noButtonDown) && runUntilIdle();
 }
 
 } // namespace Gestures

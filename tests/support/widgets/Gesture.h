@@ -31,9 +31,10 @@ Q_ENUM_NS(Gesture)
 
 void perform(Gesture gesture, QAbstractButton *button, Qt::Key accessKey = Qt::Key_unknown);
 
-// No button of the window is shown pushed in any more: a press has run its
-// course, the toolkit's own animation of an access key included.
-bool noButtonDown(const QWidget *window);
+// Waits until every press has run its course: no button of the window is
+// shown pushed in any more (an access key's push lasts a tenth of a second)
+// and the event loop has nothing left to deliver. False if that never came.
+bool pressesEnded(const QWidget *window);
 
 } // namespace Gestures
 
