@@ -7,7 +7,7 @@
 #include "receiver/httpRequest.h"
 #include "receiver/phonePairing.h"
 #include "receiver/webRemote.h"
-#include "support/FakeKeyMaker.h"
+#include "support/core/FakeKeyMaker.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 // Test programs: it opens on the display given, says "ready", then writes
 // each key that reaches it on a line ("Next", "Ctrl+Shift+F5") until it is
 // stopped.
-#include "support/X11TestWindow.h"
+#include "support/core/X11TestWindow.h"
 
 #include <chrono>
 #include <cstdio>
