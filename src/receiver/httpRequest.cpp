@@ -33,6 +33,19 @@ bool isFieldValue(const QByteArray &text)
     return true;
 }
 
+// Only blanks and tabs surround a value; QByteArray::trimmed() would also
+// take a vertical tab or a form feed away, which no header may hold.
+QByteArray withoutBlanks(const QByteArray &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text.at(from) == ' ' || text.at(from) == '\t'))
+        ++from;
+    while (to > from && (text.at(to - 1) == ' ' || text.at(to - 1) == '\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
 // The headers whose second copy could make two readers of the same request
 // see different things.
 bool mustBeSingle(const QByteArray &lowerName)
@@ -121,7 +134,7 @@ bool HttpRequest::readHeader(const QByteArray &line)
     const QByteArray name = line.left(colon).toLower();
     if (!isToken(name))
         return false;
-    const QByteArray value = line.mid(colon + 1).trimmed();
+    const QByteArray value = withoutBlanks(line.mid(colon + 1));
     if (!isFieldValue(value))
         return false;
     if (mustBeSingle(name) && hasHeader(name))
@@ -156,7 +169,7 @@ bool HttpRequest::headerHasToken(const QByteArray &lowerName, const QByteArray &
         if (entry.first != lowerName)
             continue;
         for (const QByteArray &part : entry.second.split(','))
-            if (part.trimmed().toLower() == lowerToken)
+            if (withoutBlanks(part).toLower() == lowerToken)
                 return true;
     }
     return false;

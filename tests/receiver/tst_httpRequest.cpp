@@ -51,6 +51,8 @@ void tst_httpRequest::refuses_data()
     QTest::newRow("a bare line feed") << QByteArray("GET / HTTP/1.1\n" + host + "\r\n") << 400;
     QTest::newRow("a control character") << QByteArray("GET / HTTP/1.1\r\n" + host + "X-A: b\x01\r\n\r\n")
                                          << 400;
+    QTest::newRow("a vertical tab at a value's end") << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\v\r\n\r\n")
+                                                    << 400;
     QTest::newRow("an absolute target") << QByteArray("GET http://127.0.0.1/ HTTP/1.1\r\n" + host + "\r\n")
                                         << 400;
     QTest::newRow("a target for another server") << QByteArray("GET //evil/ HTTP/1.1\r\n" + host + "\r\n")
