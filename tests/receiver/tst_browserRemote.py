@@ -101,9 +101,10 @@ class Receiver:
         """Each pairing printed so far: (address, QR code text)."""
         text = self.text()
         found = []
-        for match in re.finditer(r'open on it\n  (\S+)\n.*?\n.*?\n\(used once[^\n]*\n((?:[ \u2580\u2584\u2588]+\n)+)',
+        for match in re.finditer(r'open on it\n  (\S+)\n.*?\n  (\S+)\n\(used once[^\n]*\n((?:[ \u2580\u2584\u2588]+\n)+)',
                                  text + '\n'):
-            found.append((match.group(1), match.group(2)))
+            found.append((match.group(1), match.group(3)))
+            self.typing = match.group(2)
         return found
 
     def stop(self):
@@ -379,6 +380,21 @@ class BrowserRemoteTest(unittest.TestCase):
         phone.tap('Forward')
         self.assertIsNone(phone.driver.execute_script("return localStorage.getItem('tolvane-device-token')"))
         self.assertEqual(press_lines(self.receiver), [])
+
+    def test_theCodeForTypingPairsFromThePagesForm(self):
+        wait_for(lambda: self.receiver.pairings(), 'a pairing to be printed')
+        code = self.receiver.typing.split('#')[1]
+        self.assertRegex(code, r'^[A-Z]{4}-[A-Z]{4}$')
+        phone = self.phone()
+        phone.open(self.page_address())
+        phone.wait_state('unpaired')
+        field = phone.driver.find_element(By.ID, 'pairCode')
+        field.send_keys(code.lower().replace('-', ' '))
+        phone.driver.find_element(By.ID, 'pairButton').click()
+        phone.wait_state('connected')
+        phone.tap('Stop')
+        wait_for(lambda: press_lines(self.receiver), 'the press')
+        self.assertIn('command4 Stop: Esc', press_lines(self.receiver)[0])
 
     def test_twoPhonesAtOnce(self):
         first = self.paired_phone()
