@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         const char *name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-        std::printf("%s %lld\n", name ? name : "?", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::printf("%s %lld\n", name ? name : "?",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fflush(stdout);
     }
 }

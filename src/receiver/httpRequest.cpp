@@ -50,8 +50,13 @@ QByteArray withoutBlanks(const QByteArray &text)
 // see different things.
 bool mustBeSingle(const QByteArray &lowerName)
 {
-    static const QList<QByteArray> single{"host",    "origin",         "upgrade",  "connection",
-                                          "sec-websocket-key", "sec-websocket-version", "content-length",
+    static const QList<QByteArray> single{"host",
+                                          "origin",
+                                          "upgrade",
+                                          "connection",
+                                          "sec-websocket-key",
+                                          "sec-websocket-version",
+                                          "content-length",
                                           "transfer-encoding"};
     return single.contains(lowerName);
 }

@@ -31,8 +31,7 @@ QByteArray systemRandomBytes(int count)
 
 QString hashOf(const QString &token)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 // Takes as long whatever the first difference, so that the time of a wrong
@@ -70,15 +69,16 @@ PhonePairing::PhonePairing(const QString &path, QObject *parent)
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(file.read(1 << 20), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
-            throw TolvaneError(QStringLiteral("%1 is not a list of paired phones; remove it to pair again")
-                                   .arg(path));
+            throw TolvaneError(
+                QStringLiteral("%1 is not a list of paired phones; remove it to pair again").arg(path));
         for (const QJsonValue &value : document.object().value(QStringLiteral("phones")).toArray()) {
             const QJsonObject phone = value.toObject();
             const QString id = phone.value(QStringLiteral("tokenSha256")).toString();
             if (id.size() != 64)
                 continue;
-            list.append({id, cleanName(phone.value(QStringLiteral("name")).toString()),
-                         QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate)});
+            list.append(
+                {id, cleanName(phone.value(QStringLiteral("name")).toString()),
+                 QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate)});
         }
     }
     renewTimer.setInterval(renewMilliseconds);
@@ -93,8 +93,9 @@ QString PhonePairing::code() const
 
 void PhonePairing::renew()
 {
-    longSecret = QString::fromLatin1(
-        systemRandomBytes(secretBytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    longSecret =
+        QString::fromLatin1(systemRandomBytes(secretBytes)
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     shortCode.clear();
     // Rejection sampling: every letter equally likely.
     while (shortCode.size() < codeLetters) {
@@ -110,9 +111,9 @@ void PhonePairing::renew()
 std::optional<QString> PhonePairing::trade(const QString &offered, const QString &name)
 {
     const QByteArray asSent = offered.toLatin1();
-    const bool right = (offered.size() == longSecret.size() && sameSecret(asSent, longSecret.toLatin1()))
-                       || (plainCode(offered).size() == codeLetters
-                           && sameSecret(plainCode(offered), shortCode.toLatin1()));
+    const bool right =
+        (offered.size() == longSecret.size() && sameSecret(asSent, longSecret.toLatin1()))
+        || (plainCode(offered).size() == codeLetters && sameSecret(plainCode(offered), shortCode.toLatin1()));
     if (!right) {
         if (++wrongTries >= wrongTriesAllowed) {
             emit tooManyWrongSecrets();
@@ -120,8 +121,9 @@ std::optional<QString> PhonePairing::trade(const QString &offered, const QString
         }
         return std::nullopt;
     }
-    const QString token = QString::fromLatin1(
-        systemRandomBytes(tokenBytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString token =
+        QString::fromLatin1(systemRandomBytes(tokenBytes)
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     // The oldest phone makes room: a list that only grows would be a way to
     // fill the settings file.
     if (list.size() >= maxPhones) {

@@ -13,8 +13,8 @@ QrCode::QrCode(const QByteArray &text)
     // Medium error correction: a phone held at an angle to a projected
     // screen still reads it, and the address stays a small code.
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char *>(text.constData()),
-                          0, QR_ECLEVEL_M),
+        QRcode_encodeData(static_cast<int>(text.size()),
+                          reinterpret_cast<const unsigned char *>(text.constData()), 0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
         throw TolvaneError(QStringLiteral("the pairing address does not fit into a QR code"));

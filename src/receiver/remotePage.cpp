@@ -36,8 +36,9 @@ QByteArray buttons()
             caption.remove(amp, 1);
         }
         html += "<button type=\"button\" class=\"command\" id=\"" + escaped(row.control) + "\" data-word=\""
-                + escaped(row.word) + "\"" + (key.isEmpty() ? QByteArray() : " accesskey=\"" + escaped(key) + "\"")
-                + ">" + escaped(caption) + "</button>\n";
+                + escaped(row.word) + "\""
+                + (key.isEmpty() ? QByteArray() : " accesskey=\"" + escaped(key) + "\"") + ">"
+                + escaped(caption) + "</button>\n";
     }
     return html;
 }

@@ -3,13 +3,13 @@
 
 #include "receiver/webRemote.h"
 
-#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
-#include "receiver/receiver.h"
 #include "receiver/httpRequest.h"
 #include "receiver/phonePairing.h"
 #include "receiver/qrCode.h"
+#include "receiver/receiver.h"
 #include "receiver/remotePage.h"
+#include "words/commandTable.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,8 +61,8 @@ QString hostText(const QHostAddress &address)
 
 } // namespace
 
-WebRemote::WebRemote(const QHostAddress &address, quint16 port, const AllowList &allowed, PhonePairing &pairing,
-                     Press press, LogLine log, QObject *parent)
+WebRemote::WebRemote(const QHostAddress &address, quint16 port, const AllowList &allowed,
+                     PhonePairing &pairing, Press press, LogLine log, QObject *parent)
     : QObject(parent)
     , listenAddress(address)
     , listenPort(port)
@@ -148,13 +148,18 @@ QString WebRemote::typingAddress() const
     return pageAddress() + QLatin1Char('#') + pairing.code();
 }
 
+QrCode WebRemote::pairingCode() const
+{
+    return QrCode(pairingAddress().toUtf8());
+}
+
 QString WebRemote::pairingText(bool asciiOnly) const
 {
     return QStringLiteral("To pair a phone, scan this code with it, or open on it\n  %1\n"
                           "or type into its browser\n  %2\n(used once; a new one comes in %3 minutes)\n")
                .arg(pairingAddress(), typingAddress())
                .arg(PhonePairing::renewMilliseconds / 60000)
-           + QrCode(pairingAddress().toUtf8()).terminalText(asciiOnly);
+           + pairingCode().terminalText(asciiOnly);
 }
 
 bool WebRemote::isOwnHost(const QByteArray &host) const
@@ -219,7 +224,8 @@ bool WebRemote::admit(QTcpSocket *socket, const QString &peer)
 {
     const QHostAddress address = plainAddress(socket->peerAddress());
     if (!allowed.allows(address)) {
-        log(peer, QStringLiteral("browser remote refused: not in the allowed addresses (%1)").arg(allowed.text()));
+        log(peer,
+            QStringLiteral("browser remote refused: not in the allowed addresses (%1)").arg(allowed.text()));
         return false;
     }
     int fromThere = 0;
@@ -253,7 +259,8 @@ void WebRemote::socket_readyRead()
     const qsizetype end = HttpRequest::headEnd(received);
     if (end < 0) {
         if (received.size() > HttpRequest::maxHeadBytes)
-            refuse(socket, 431, QStringLiteral("a request head over %1 bytes").arg(HttpRequest::maxHeadBytes));
+            refuse(socket, 431,
+                   QStringLiteral("a request head over %1 bytes").arg(HttpRequest::maxHeadBytes));
         return;
     }
     waitingForHead.remove(socket);
@@ -315,8 +322,9 @@ void WebRemote::upgrade(QTcpSocket *socket, const HttpRequest &request)
 {
     const QByteArray expected = "http://" + request.header("host");
     if (request.header("origin").compare(expected, Qt::CaseInsensitive) != 0) {
-        refuse(socket, 403, QStringLiteral("a WebSocket from a page elsewhere (Origin %1)")
-                                .arg(QString::fromLatin1(request.header("origin").left(80))));
+        refuse(socket, 403,
+               QStringLiteral("a WebSocket from a page elsewhere (Origin %1)")
+                   .arg(QString::fromLatin1(request.header("origin").left(80))));
         return;
     }
     if (!request.headerHasToken("upgrade", "websocket") || !request.headerHasToken("connection", "upgrade")
@@ -385,7 +393,8 @@ void WebRemote::page_textMessageReceived(const QString &text)
             pressFrom(socket, page, message.value(QLatin1String("press")).toString());
         return;
     }
-    if (page.phoneId.isEmpty() && (message.contains(QLatin1String("pair")) || message.contains(QLatin1String("token")))) {
+    if (page.phoneId.isEmpty()
+        && (message.contains(QLatin1String("pair")) || message.contains(QLatin1String("token")))) {
         hello(socket, page, message);
         return;
     }
@@ -420,13 +429,15 @@ void WebRemote::hello(QWebSocket *socket, Page &page, const QJsonObject &message
         page.phoneId = phone->id;
         page.name = phone->name;
         log(page.peer, QStringLiteral("paired the phone \"%1\"").arg(page.name));
-        socket->sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("paired"), *token}, {QStringLiteral("name"), page.name}})
-                .toJson(QJsonDocument::Compact)));
+        socket->sendTextMessage(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("paired"), *token},
+                                                        {QStringLiteral("name"), page.name}})
+                                  .toJson(QJsonDocument::Compact)));
         emit pagesChanged();
         return;
     }
-    const std::optional<PairedPhone> phone = pairing.phoneOf(message.value(QLatin1String("token")).toString());
+    const std::optional<PairedPhone> phone =
+        pairing.phoneOf(message.value(QLatin1String("token")).toString());
     if (!phone) {
         log(page.peer, QStringLiteral("browser remote: a page with no valid token"));
         unpaired(socket, QStringLiteral("unknown-token"));

@@ -14,6 +14,8 @@
 #include <QWebSocketServer>
 #include <functional>
 
+#include "receiver/qrCode.h"
+
 class HttpRequest;
 class PhonePairing;
 class QTcpSocket;
@@ -55,6 +57,9 @@ class WebRemote : public QObject
     // short code, for typing.
     QString pairingAddress() const;
     QString typingAddress() const;
+    // The QR code of pairingAddress(), for the receiver's window to paint.
+    // Throws TolvaneError when it does not fit.
+    QrCode pairingCode() const;
     // Both addresses and the QR code, as --pair prints them.
     QString pairingText(bool asciiOnly) const;
 

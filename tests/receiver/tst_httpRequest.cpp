@@ -20,9 +20,10 @@ class tst_httpRequest : public QObject
 
 void tst_httpRequest::readsWhatABrowserSends()
 {
-    const HttpRequest request("GET /ws?x=1 HTTP/1.1\r\nHost: 127.0.0.1:50002\r\nUpgrade: websocket\r\n"
-                              "Connection: keep-alive, Upgrade\r\nOrigin: http://127.0.0.1:50002\r\n"
-                              "Sec-WebSocket-Version: 13\r\nUser-Agent: Mozilla/5.0 (Linux; Android 14)\r\n\r\n");
+    const HttpRequest request(
+        "GET /ws?x=1 HTTP/1.1\r\nHost: 127.0.0.1:50002\r\nUpgrade: websocket\r\n"
+        "Connection: keep-alive, Upgrade\r\nOrigin: http://127.0.0.1:50002\r\n"
+        "Sec-WebSocket-Version: 13\r\nUser-Agent: Mozilla/5.0 (Linux; Android 14)\r\n\r\n");
     QCOMPARE(request.status(), 0);
     QCOMPARE(request.method(), QByteArray("GET"));
     QCOMPARE(request.path(), QByteArray("/ws"));
@@ -46,29 +47,31 @@ void tst_httpRequest::refuses_data()
     QTest::newRow("a body") << QByteArray("GET / HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\n") << 400;
     QTest::newRow("chunked") << QByteArray("GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n")
                              << 400;
-    QTest::newRow("a folded header") << QByteArray("GET / HTTP/1.1\r\n" + host + "X-A: b\r\n c\r\n\r\n") << 400;
-    QTest::newRow("a space before the colon") << QByteArray("GET / HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n") << 400;
+    QTest::newRow("a folded header") << QByteArray("GET / HTTP/1.1\r\n" + host + "X-A: b\r\n c\r\n\r\n")
+                                     << 400;
+    QTest::newRow("a space before the colon")
+        << QByteArray("GET / HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n") << 400;
     QTest::newRow("a bare line feed") << QByteArray("GET / HTTP/1.1\n" + host + "\r\n") << 400;
-    QTest::newRow("a control character") << QByteArray("GET / HTTP/1.1\r\n" + host + "X-A: b\x01\r\n\r\n")
-                                         << 400;
-    QTest::newRow("a vertical tab at a value's end") << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\v\r\n\r\n")
-                                                    << 400;
-    QTest::newRow("an absolute target") << QByteArray("GET http://127.0.0.1/ HTTP/1.1\r\n" + host + "\r\n")
-                                        << 400;
-    QTest::newRow("a target for another server") << QByteArray("GET //evil/ HTTP/1.1\r\n" + host + "\r\n")
-                                                 << 400;
+    QTest::newRow("a control character")
+        << QByteArray("GET / HTTP/1.1\r\n" + host + "X-A: b\x01\r\n\r\n") << 400;
+    QTest::newRow("a vertical tab at a value's end")
+        << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\v\r\n\r\n") << 400;
+    QTest::newRow("an absolute target")
+        << QByteArray("GET http://127.0.0.1/ HTTP/1.1\r\n" + host + "\r\n") << 400;
+    QTest::newRow("a target for another server")
+        << QByteArray("GET //evil/ HTTP/1.1\r\n" + host + "\r\n") << 400;
     QTest::newRow("HTTP/2 text") << QByteArray("GET / HTTP/2\r\n" + host + "\r\n") << 400;
     QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1\r\n" + host + "\r\n") << 400;
-    QTest::newRow("a long target")
-        << QByteArray("GET /" + QByteArray(HttpRequest::maxTargetBytes, 'a') + " HTTP/1.1\r\n" + host + "\r\n")
-        << 414;
+    QTest::newRow("a long target") << QByteArray("GET /" + QByteArray(HttpRequest::maxTargetBytes, 'a')
+                                                 + " HTTP/1.1\r\n" + host + "\r\n")
+                                   << 414;
     QByteArray many = "GET / HTTP/1.1\r\n" + host;
     for (int i = 0; i < HttpRequest::maxHeaders; ++i)
         many += "X-" + QByteArray::number(i) + ": 1\r\n";
     QTest::newRow("too many headers") << QByteArray(many + "\r\n") << 431;
-    QTest::newRow("a head too large")
-        << QByteArray("GET / HTTP/1.1\r\n" + host + "X-A: " + QByteArray(HttpRequest::maxHeadBytes, 'a') + "\r\n\r\n")
-        << 431;
+    QTest::newRow("a head too large") << QByteArray(
+        "GET / HTTP/1.1\r\n" + host + "X-A: " + QByteArray(HttpRequest::maxHeadBytes, 'a') + "\r\n\r\n")
+                                      << 431;
 }
 
 void tst_httpRequest::refuses()

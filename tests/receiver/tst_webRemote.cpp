@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "receiver/buttonActions.h"
-#include "receiver/keyNames.h"
-#include "receiver/receiver.h"
 #include "receiver/httpRequest.h"
+#include "receiver/keyNames.h"
 #include "receiver/phonePairing.h"
+#include "receiver/receiver.h"
 #include "receiver/webRemote.h"
 #include "support/core/FakeKeyMaker.h"
 
@@ -109,9 +109,8 @@ std::unique_ptr<QWebSocket> tst_webRemote::open(const QString &origin, const QSt
 {
     const QString own = QStringLiteral("127.0.0.1:%1").arg(port);
     auto socket = std::make_unique<QWebSocket>(origin.isEmpty() ? QStringLiteral("http://") + own : origin);
-    connect(socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-        replies << QJsonDocument::fromJson(text.toUtf8()).object();
-    });
+    connect(socket.get(), &QWebSocket::textMessageReceived, this,
+            [this](const QString &text) { replies << QJsonDocument::fromJson(text.toUtf8()).object(); });
     QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
     if (!host.isEmpty())
         request.setRawHeader("Host", host.toLatin1());
@@ -343,9 +342,12 @@ void tst_webRemote::pressesOverTheRateAreDroppedAndLoggedOnce()
     const int sent = 3 * WebRemote::pressesPerSecond;
     for (int i = 0; i < sent; ++i)
         page->sendTextMessage(QStringLiteral("{\"press\":\"command2\"}"));
-    QTRY_VERIFY(std::count_if(logLines.begin(), logLines.end(), [](const QString &line) {
-                    return line.contains(QLatin1String("command2")) || line.contains(QLatin1String("in a second"));
-                }) >= WebRemote::pressesPerSecond + 1);
+    QTRY_VERIFY(std::count_if(logLines.begin(), logLines.end(),
+                              [](const QString &line) {
+                                  return line.contains(QLatin1String("command2"))
+                                         || line.contains(QLatin1String("in a second"));
+                              })
+                >= WebRemote::pressesPerSecond + 1);
     // They may straddle a second; never more than two seconds' worth.
     QVERIFY(keys.made.size() >= WebRemote::pressesPerSecond);
     QVERIFY(keys.made.size() <= 2 * WebRemote::pressesPerSecond);
@@ -373,9 +375,10 @@ void tst_webRemote::connectionsFromOneAddressAreLimited()
         held.back()->connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(held.back()->waitForConnected(5000));
     }
-    QTRY_VERIFY(std::count_if(held.begin(), held.end(), [](const auto &socket) {
-                    return socket->state() == QAbstractSocket::UnconnectedState;
-                }) == 2);
+    QTRY_VERIFY(
+        std::count_if(held.begin(), held.end(),
+                      [](const auto &socket) { return socket->state() == QAbstractSocket::UnconnectedState; })
+        == 2);
     const auto limitLines = std::count_if(logLines.begin(), logLines.end(), [](const QString &line) {
         return line.contains(QLatin1String("connections from one address at once is the limit"));
     });
@@ -394,12 +397,13 @@ void tst_webRemote::aLargeHeadIsRefused()
 
 void tst_webRemote::thePageHasTheTwelveButtonsInOrder()
 {
-    const QByteArray answer = get("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n");
+    const QByteArray answer =
+        get("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n");
     QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(answer.contains("Content-Security-Policy: default-src 'none'"));
     qsizetype at = 0;
-    for (const char *caption : {"Forward", "Back", "Start", "Stop", "Slower", "Faster", "Music On", "Music Off",
-                                "Minimize", "Maximize", "Normal", "Quit Slideshow"}) {
+    for (const char *caption : {"Forward", "Back", "Start", "Stop", "Slower", "Faster", "Music On",
+                                "Music Off", "Minimize", "Maximize", "Normal", "Quit Slideshow"}) {
         at = answer.indexOf(QByteArray(">") + caption + "</button>", at);
         QVERIFY2(at > 0, caption);
     }
@@ -416,7 +420,8 @@ void tst_webRemote::theAllowListAppliesToTheWebPort()
     QCOMPARE(get("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n"), QByteArray());
     auto page = open();
     QTRY_COMPARE(page->state(), QAbstractSocket::UnconnectedState);
-    QVERIFY(logLines.last().contains(QLatin1String("browser remote refused: not in the allowed addresses (10.0.0.0/8)")));
+    QVERIFY(logLines.last().contains(
+        QLatin1String("browser remote refused: not in the allowed addresses (10.0.0.0/8)")));
     QVERIFY(keys.made.isEmpty());
 }
 
