@@ -134,7 +134,8 @@ int main(int argc, char *argv[])
             if (options.webGiven)
                 return fail(failure.exitStatus, failure.message);
             // Its default port taken need not keep the remote's own door shut.
-            printLine(stderr, QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
+            printLine(stderr,
+                      QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
             web.reset();
         }
     }

@@ -223,6 +223,6 @@ void Receiver::press(const QString &source, std::size_t row)
             heard + buttonActionText(action) + (options.dryRun ? QStringLiteral(" (dry run)") : QString()));
     } catch (const std::exception &error) {
         log(source, heard + buttonActionText(action) + QStringLiteral(" failed: ")
-                      + QString::fromLocal8Bit(error.what()));
+                        + QString::fromLocal8Bit(error.what()));
     }
 }

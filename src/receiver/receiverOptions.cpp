@@ -49,10 +49,9 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     }
     const std::optional<AllowList::Range> single = AllowList::parseRange(host);
     if (host.contains(QLatin1Char('/')) || !single)
-        throw TolvaneError(
-            QStringLiteral("%1 %2: \"%3\" is not an IPv4 or IPv6 address (host names are "
-                           "not taken; * means every address)")
-                .arg(option, text, host));
+        throw TolvaneError(QStringLiteral("%1 %2: \"%3\" is not an IPv4 or IPv6 address (host names are "
+                                          "not taken; * means every address)")
+                               .arg(option, text, host));
     address = QHostAddress(host);
 }
 
@@ -107,7 +106,8 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     if (!options.webGiven)
         options.webAddress = options.address;
     if (options.pair && !options.web)
-        throw TolvaneError(QStringLiteral("--pair pairs a phone with the browser remote, which --no-web turns off"));
+        throw TolvaneError(
+            QStringLiteral("--pair pairs a phone with the browser remote, which --no-web turns off"));
     return options;
 }
 

@@ -67,7 +67,8 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
         << QStringList{"--web", "localhost:50002"}
         << QStringLiteral("--web localhost:50002: \"localhost\" is not an IPv4 or IPv6 address");
     QTest::newRow("pairing with no browser remote")
-        << QStringList{"--pair", "--no-web"} << QStringLiteral("--pair pairs a phone with the browser remote");
+        << QStringList{"--pair", "--no-web"}
+        << QStringLiteral("--pair pairs a phone with the browser remote");
 #endif
 }
 
@@ -103,9 +104,10 @@ void tst_receiverCommandLine::saysWhenTheWebPortIsTaken()
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost));
     ReceiverProcess receiver;
-    QCOMPARE(receiver.run({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                           QStringLiteral("--web"), QStringLiteral("127.0.0.1:%1").arg(taken.serverPort())}),
-             3);
+    QCOMPARE(
+        receiver.run({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--web"), QStringLiteral("127.0.0.1:%1").arg(taken.serverPort())}),
+        3);
     QVERIFY2(receiver.errors().contains(
                  QStringLiteral("the browser remote cannot listen on 127.0.0.1 port %1: the port is taken")
                      .arg(taken.serverPort())),
@@ -118,8 +120,8 @@ void tst_receiverCommandLine::goesOnWithoutTheWebRemoteWhenItsDefaultPortIsTaken
     QTcpServer taken;
     taken.listen(QHostAddress::LocalHost, 50002);
     ReceiverProcess receiver;
-    const quint16 port =
-        receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    const quint16 port = receiver.start(
+        {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QVERIFY2(port != 0, qPrintable(receiver.errors()));
     QTRY_VERIFY2(receiver.errors().contains(QLatin1String("port 50002: the port is taken")),
                  qPrintable(receiver.errors()));
