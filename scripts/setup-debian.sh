@@ -26,7 +26,9 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3
   # The browser remote's page in a real browser, and its QR code read back.
   chromium chromium-driver python3-selenium zbar-tools)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
-bench=(xvfb libxdamage-dev)
+bench=(xvfb libxdamage-dev
+  # The receiver's benchmark from outside taps in Chromium.
+  chromium chromium-driver python3-selenium)
 
 packages=("${run[@]}")
 for group in "${@:-run}"; do
