@@ -132,7 +132,12 @@ std::optional<QString> PhonePairing::trade(const QString &offered, const QString
         emit phoneRemoved(oldest);
     }
     list.append({hashOf(token), cleanName(name), QDateTime::currentDateTimeUtc()});
-    save();
+    try {
+        save();
+    } catch (const TolvaneError &) {
+        list.removeLast();
+        throw;
+    }
     renew();
     emit phonesChanged();
     return token;

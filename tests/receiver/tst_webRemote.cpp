@@ -223,6 +223,13 @@ void tst_webRemote::aPairingKeepsOnlyTheTokensHash()
     QVERIFY(!kept.contains(token.toLatin1()));
     QVERIFY(kept.contains(QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex()));
     QVERIFY(kept.contains("Test phone"));
+#if defined(Q_OS_UNIX)
+    // For its owner alone, though it holds no token.
+    QCOMPARE(file.permissions()
+                 & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                    | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+#endif
     QCOMPARE(pairing->phones().size(), 1);
     // Used once: a new secret is in force, and no log line tells either.
     QVERIFY(pairing->secret() != secret);
