@@ -57,6 +57,17 @@ class Lines:
         raise RuntimeError('timed out waiting for ' + pattern)
 
 
+def in_file(path, pattern, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open(path) as text:
+            match = re.search(pattern, text.read())
+        if match:
+            return match
+        time.sleep(0.05)
+    raise RuntimeError('timed out waiting for ' + pattern)
+
+
 def start(command, env):
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                text=True, bufsize=1)
@@ -154,10 +165,16 @@ def main():
         keys.wait(1)  # ready
         keys.lines.clear()
 
-        receiver, log = start([args.receiver, '--listen', '127.0.0.1:0', '--web', '127.0.0.1:0', '--pair'], env)
+        # Its log goes to a file, as to a journal: a pipe that the benchmark
+        # drains would make the receiver wait for the benchmark.
+        log_path = os.path.join(folder, 'receiver.log')
+        with open(log_path, 'w') as log_file:
+            receiver = subprocess.Popen(
+                [args.receiver, '--listen', '127.0.0.1:0', '--web', '127.0.0.1:0', '--pair'], env=env,
+                stdout=log_file, stderr=subprocess.DEVNULL)
         processes.append(receiver)
-        receiver_port = int(log.search(r'listening on port (\d+)').group(1))
-        pairing = log.search(r'^  (http://\S+#\S+)$').group(1)
+        receiver_port = int(in_file(log_path, r'listening on port (\d+)').group(1))
+        pairing = in_file(log_path, r'(?m)^  (http://\S+#\S+)$').group(1)
         plain, plain_out = start([args.plain], env)
         processes.append(plain)
         plain_port = int(plain_out.search(r'listening on port (\d+)').group(1))
@@ -173,7 +190,11 @@ def main():
         taps = tap_rounds(pairing, keys, 50, folder)
     finally:
         for process in reversed(processes):
-            stop(process)
+            if process.stdout:
+                stop(process)
+                process.stdout.close()
+            else:
+                stop(process)
         stop(xvfb)
         shutil.rmtree(folder, ignore_errors=True)
 
