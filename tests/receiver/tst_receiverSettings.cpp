@@ -159,12 +159,13 @@ void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong_data()
     QTest::newRow("a word, not a button")
         << QByteArray("[Buttons]\ncommand1=PgDown\n") << QStringLiteral("there is no button \"command1\"");
     QTest::newRow("an unknown key") << QByteArray("[Buttons]\nBack=PageUpp\n")
-                                    << QStringLiteral("Back=PageUpp is neither a key nor a window action");
+                                    << QStringLiteral("line 2: \"Back=PageUpp\" is neither a key nor a window action");
     QTest::newRow("a list") << QByteArray("[Buttons]\nBack=A, B\n")
-                            << QStringLiteral("Back=A, B is neither a key nor a window action");
+                            << QStringLiteral("line 2: \"Back=A, B\" is neither a key nor a window action");
     QTest::newRow("outside the section")
-        << QByteArray("Back=PgUp\n") << QStringLiteral("\"Back\" is not in the [Buttons] section");
-    QTest::newRow("another section") << QByteArray("[Keys]\nBack=PgUp\n") << QStringLiteral("\"Keys/Back\"");
+        << QByteArray("Back=PgUp\n") << QStringLiteral("line 1: \"Back\" is not in a section");
+    QTest::newRow("another section") << QByteArray("[Keys]\nBack=PgUp\n")
+                                     << QStringLiteral("line 2: \"Back\" is in the section \"[Keys]\"");
 }
 
 void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong()
