@@ -28,6 +28,7 @@ class tst_receiverOverLoopback : public QObject
     void refusesPeersOutsideTheAllowList_data();
     void refusesPeersOutsideTheAllowList();
     void anIPv4PeerOnEveryAddressIsMatchedAsIPv4();
+    void aPeerOnThisComputersOwnNetworkIsAllowed();
     void aNewRemoteReplacesTheCurrentOne();
     void garbageIsLoggedOnceForEachConnection();
     void aKibibyteWithoutAWordCloses();
@@ -228,6 +229,23 @@ void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4()
     remote->write("command3");
     QTRY_COMPARE(madeTexts(), QStringList{"F5"});
     QVERIFY2(logLines.first().startsWith(QLatin1String("127.0.0.1:")), qPrintable(logLines.first()));
+}
+
+void tst_receiverOverLoopback::aPeerOnThisComputersOwnNetworkIsAllowed()
+{
+    // The loopback interface's own subnet stands for a LAN numbered from
+    // public space: no range names it, the interface does.
+    AllowList list;
+    list.addOwnNetworks();
+    QVERIFY2(list.text().contains(QLatin1String("127.0.0.0/8")), qPrintable(list.text()));
+    start(QHostAddress::Any, list);
+    QTcpSocket remote;
+    QVERIFY(remote.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    remote.connectToHost(QHostAddress::LocalHost, receiver->port());
+    QVERIFY(remote.waitForConnected(5000));
+    remote.write("command3");
+    QTRY_COMPARE(madeTexts(), QStringList{"F5"});
+    QVERIFY2(logLines.first().startsWith(QLatin1String("127.0.0.2:")), qPrintable(logLines.first()));
 }
 
 void tst_receiverOverLoopback::aNewRemoteReplacesTheCurrentOne()
