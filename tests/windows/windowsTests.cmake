@@ -40,6 +40,16 @@ add_test(NAME tolvane_smokeOnWine
 set_tests_properties(tolvane_smokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
+# The receiver's key maker against a window of the test's own, in front on
+# an Xvfb that keysOnWine.sh starts.
+add_executable(tst_SendInputKeyMaker windows/tst_SendInputKeyMaker.cpp)
+target_link_libraries(tst_SendInputKeyMaker PRIVATE tolvane_keys Qt6::Test)
+add_test(NAME tst_SendInputKeyMaker
+  COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/keysOnWine.sh
+          $<TARGET_FILE:tst_SendInputKeyMaker>)
+set_tests_properties(tst_SendInputKeyMaker PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
 add_test(NAME tolvane_installerBuild
   COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
