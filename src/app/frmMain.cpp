@@ -132,7 +132,7 @@ void frmMain::buildMenus()
 
 void frmMain::placeOnScreen()
 {
-    // The client area below the menu bar is what has the designed size.
+    // The layout table gives the client area below the menu bar, not the frame.
     resize(toPixels(clientArea.width), menuBar()->sizeHint().height() + toPixels(clientArea.height));
     // Without a window manager nobody else would centre it.
     const QScreen *screen = QGuiApplication::primaryScreen();
