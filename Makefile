@@ -91,7 +91,7 @@ clean-deb:
 # installs evince, qpdfview, zathura and mupdf; not part of make test).
 .PHONY: check-programs
 check-programs: build
-	./tools/check-programs.sh $(BUILD)
+	./tools/check-programs.sh build
 
 # The Windows side: a static cross build, its whole suite on Wine, and the
 # installer (scripts/test-windows.sh; the static Qt is cached in ~/.cache/tolvane).
