@@ -10,7 +10,8 @@
 QString addressesToType(const QHostAddress &bound, const QList<QHostAddress> &own)
 {
     const bool everyAddress = bound == QHostAddress(QHostAddress::Any);
-    if (!everyAddress && bound != QHostAddress(QHostAddress::AnyIPv6) && bound != QHostAddress(QHostAddress::AnyIPv4))
+    if (!everyAddress && bound != QHostAddress(QHostAddress::AnyIPv6)
+        && bound != QHostAddress(QHostAddress::AnyIPv4))
         return plainAddress(bound).toString();
     const bool ipv4Only = bound == QHostAddress(QHostAddress::AnyIPv4);
     const bool ipv6Only = bound == QHostAddress(QHostAddress::AnyIPv6);

@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         printLine(stdout, QStringLiteral("Every %1 address may connect (--allow %2), from anywhere, the "
                                          "internet too")
                               .arg(range.contains(QLatin1Char(':')) ? QStringLiteral("IPv6 and IPv4")
-                                                                   : QStringLiteral("IPv4"),
+                                                                    : QStringLiteral("IPv4"),
                                    range));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)

@@ -39,7 +39,9 @@ const BuiltInProgram builtIn[] = {
     {"PowerPoint", {"powerpnt"}, {{"Start", "F5"}, {"Stop", "Esc"}}},
     {"Adobe Acrobat", {"acrord32", "acrobat"}, {{"Start", "Ctrl+L"}, {"Stop", "Esc"}}},
     {"SumatraPDF", {"sumatrapdf"}, {{"Start", "F5"}, {"Stop", "Esc"}}},
-    {"Foxit PDF Reader", {"foxitpdfreader", "foxitreader", "foxitphantompdf"}, {{"Start", "F11"}, {"Stop", "Esc"}}},
+    {"Foxit PDF Reader",
+     {"foxitpdfreader", "foxitreader", "foxitphantompdf"},
+     {{"Start", "F11"}, {"Stop", "Esc"}}},
 };
 
 const QString generalSection = QStringLiteral("Buttons");
@@ -164,9 +166,8 @@ ProgramBindings ProgramBindings::read(const QString &path)
 QString ProgramBindings::text(const QString &path, bool fileExists) const
 {
     QString text = buttonSettingsText(everywhere, path, fileExists);
-    text += QStringLiteral(
-        "\n; The buttons that differ in one program, found by its window class (X11)\n"
-        "; or its program file (Windows); its other buttons do what [Buttons] says.\n");
+    text += QStringLiteral("\n; The buttons that differ in one program, found by its window class (X11)\n"
+                           "; or its program file (Windows); its other buttons do what [Buttons] says.\n");
     for (const ProgramBinding &program : table) {
         text += QStringLiteral("\n[%1%2]\n; %3: %4\n")
                     .arg(programPrefix, program.name,

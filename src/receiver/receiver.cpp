@@ -3,8 +3,8 @@
 
 #include "receiver/receiver.h"
 
-#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
+#include "words/commandTable.h"
 
 #include <QTcpSocket>
 #include <exception>
@@ -212,11 +212,12 @@ void Receiver::act(std::size_t row)
     }
     const ProgramBinding *program = bindings.programFor(front);
     const ButtonAction &action = bindings.action(program, row);
-    const QString to = program          ? QStringLiteral(" to ") + program->name
+    const QString to = program         ? QStringLiteral(" to ") + program->name
                        : front.empty() ? QString()
                                        : QStringLiteral(" to ") + QString::fromStdString(front.front());
     if (action.kind == ButtonAction::Kind::None) {
-        log(peer, heard + QStringLiteral("does nothing") + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3)));
+        log(peer, heard + QStringLiteral("does nothing")
+                      + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3)));
         return;
     }
     try {

@@ -62,13 +62,13 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     refuseLeadingZero(QStringLiteral("--listen"), text, host);
     const std::optional<AllowList::Range> single = AllowList::parseRange(host);
     if (host.contains(QLatin1Char('/')) || !single)
-        throw TolvaneError(
-            QStringLiteral("--listen %1: %2 is not an IPv4 or IPv6 address (host names are "
-                           "not taken; * means every address)")
-                .arg(quotedText(text), quotedText(host)));
+        throw TolvaneError(QStringLiteral("--listen %1: %2 is not an IPv4 or IPv6 address (host names are "
+                                          "not taken; * means every address)")
+                               .arg(quotedText(text), quotedText(host)));
     address = QHostAddress(host);
     // A mapped IPv4 address is that IPv4 address.
-    if (address.protocol() == QAbstractSocket::IPv6Protocol && single->first.protocol() == QAbstractSocket::IPv4Protocol)
+    if (address.protocol() == QAbstractSocket::IPv6Protocol
+        && single->first.protocol() == QAbstractSocket::IPv4Protocol)
         address = single->first;
 }
 

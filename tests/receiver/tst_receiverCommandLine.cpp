@@ -64,11 +64,14 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
                                    << QStringLiteral("--allow \"10.0.0.0/33\": give an address range");
     QTest::newRow("a range with a leading zero")
         << QStringList{"--allow", "010.0.0.0/8"}
-        << QStringLiteral("--allow \"010.0.0.0/8\": 010 begins with a 0, which some programs read as an octal");
+        << QStringLiteral(
+               "--allow \"010.0.0.0/8\": 010 begins with a 0, which some programs read as an octal");
     QTest::newRow("an address with leading zeros")
-        << QStringList{"--listen", "127.000.0.1:0"} << QStringLiteral("--listen \"127.000.0.1:0\": 000 begins with a 0");
+        << QStringList{"--listen", "127.000.0.1:0"}
+        << QStringLiteral("--listen \"127.000.0.1:0\": 000 begins with a 0");
     QTest::newRow("an escape sequence in an option")
-        << QStringList{"--bogus\x1b]0;owned\x07"} << QStringLiteral("unknown option \"--bogus\\u001b]0;owned\\u0007\"");
+        << QStringList{"--bogus\x1b]0;owned\x07"}
+        << QStringLiteral("unknown option \"--bogus\\u001b]0;owned\\u0007\"");
     QTest::newRow("a very long option")
         << QStringList{QStringLiteral("--") + QString(100000, QLatin1Char('x'))}
         << QStringLiteral("... (100002 characters in all)");
@@ -132,7 +135,8 @@ void tst_receiverCommandLine::refusesASettingsFileThatIsAFifo()
     // Nobody writes into it: opening it to read would wait for ever.
     ReceiverProcess receiver;
     QCOMPARE(::mkfifo(QFile::encodeName(receiver.settingsPath()).constData(), 0600), 0);
-    QCOMPARE(receiver.run({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}),
+    QCOMPARE(receiver.run(
+                 {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}),
              2);
     QVERIFY2(receiver.errors().contains(receiver.settingsPath() + QLatin1String(" is not a regular file")),
              qPrintable(receiver.errors()));
@@ -143,8 +147,10 @@ void tst_receiverCommandLine::announcesThatEveryAddressMayConnect_data()
 {
     QTest::addColumn<QString>("range");
     QTest::addColumn<QString>("announced");
-    QTest::newRow("IPv4") << "0.0.0.0/0" << "Every IPv4 address may connect (--allow 0.0.0.0/0)";
-    QTest::newRow("IPv6") << "::/0" << "Every IPv6 and IPv4 address may connect (--allow ::/0)";
+    QTest::newRow("IPv4") << "0.0.0.0/0"
+                          << "Every IPv4 address may connect (--allow 0.0.0.0/0)";
+    QTest::newRow("IPv6") << "::/0"
+                          << "Every IPv6 and IPv4 address may connect (--allow ::/0)";
 }
 
 void tst_receiverCommandLine::announcesThatEveryAddressMayConnect()
@@ -153,8 +159,8 @@ void tst_receiverCommandLine::announcesThatEveryAddressMayConnect()
     QFETCH(QString, announced);
 
     ReceiverProcess receiver;
-    QVERIFY(receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                            QStringLiteral("--allow"), range})
+    QVERIFY(receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:0"), QStringLiteral("--allow"), range})
             != 0);
     QTRY_VERIFY2(receiver.output().contains(QLatin1String("Buttons from")), qPrintable(receiver.output()));
     QVERIFY2(receiver.output().contains(announced), qPrintable(receiver.output()));
@@ -175,8 +181,8 @@ void tst_receiverCommandLine::listensOnBothStacksForIPv6sAnyAddress()
     remote.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(remote.waitForConnected(5000));
     remote.write("command3");
-    QTRY_VERIFY2(receiver.output().contains(QStringLiteral("127.0.0.1:%1  command3 Start: F5 (dry run)")
-                                                .arg(remote.localPort())),
+    QTRY_VERIFY2(receiver.output().contains(
+                     QStringLiteral("127.0.0.1:%1  command3 Start: F5 (dry run)").arg(remote.localPort())),
                  qPrintable(receiver.output()));
 }
 
@@ -191,15 +197,15 @@ void tst_receiverCommandLine::aLogReaderThatGoesAwayEndsNothing()
     QProcess reader;
     receiver.process.setStandardOutputProcess(&reader);
     reader.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
-    receiver.process.start(QStringLiteral(TOLVANE_RECEIVER_PATH),
-                           {QStringLiteral("--dry-run"), QStringLiteral("--listen"),
-                            QStringLiteral("127.0.0.1:%1").arg(port)});
+    receiver.process.start(
+        QStringLiteral(TOLVANE_RECEIVER_PATH),
+        {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
     QVERIFY(reader.waitForFinished(20000));
     // Each word and connection is logged into the closed pipe, and the
     // receiver goes on: a second remote replaces the first.
     QTcpSocket first;
-    QTRY_VERIFY_WITH_TIMEOUT((first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(1000)),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(1000)), 20000);
     first.write("command3command4");
     QVERIFY(first.waitForBytesWritten(5000));
     QTcpSocket second;
@@ -226,8 +232,9 @@ void tst_receiverCommandLine::printsTheTableInForce()
     QVERIFY(table.contains(QLatin1String("; sends command1\nForward=PgDown\n")));
     QVERIFY(table.contains(QLatin1String("; sends command7\nMusic Off=Media Pause\n")));
     QVERIFY(table.contains(QLatin1String("Read from ") + receiver.settingsPath() + QLatin1Char('\n')));
-    QVERIFY2(table.contains(QLatin1String("[Program qpdfview]\n; built in, for: qpdfview\nStart=F12\nStop=Esc\n")),
-             qPrintable(table));
+    QVERIFY2(
+        table.contains(QLatin1String("[Program qpdfview]\n; built in, for: qpdfview\nStart=F12\nStop=Esc\n")),
+        qPrintable(table));
     QVERIFY(table.contains(QLatin1String("[Program zathura]\n; built in, for: zathura, org.pwmt.zathura\n"
                                          "Start=F5\nStop=Esc\n")));
     QVERIFY(table.contains(QLatin1String("[Program mupdf]\n; built in, for: mupdf, mupdf-gl, mupdf-x11\n"

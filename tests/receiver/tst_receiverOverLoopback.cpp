@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
 #include "support/FakeKeyMaker.h"
+#include "words/commandTable.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
+#include "receiver/addressesToType.h"
 #include "receiver/allowList.h"
 #include "receiver/buttonActions.h"
-#include "receiver/addressesToType.h"
 #include "receiver/keyNames.h"
 #include "receiver/programBindings.h"
 #include "receiver/receiver.h"
+#include "words/commandTable.h"
 
 #include <QTemporaryDir>
 #if defined(Q_OS_UNIX)
@@ -178,7 +178,8 @@ void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong_data()
     QTest::newRow("a word, not a button")
         << QByteArray("[Buttons]\ncommand1=PgDown\n") << QStringLiteral("there is no button \"command1\"");
     QTest::newRow("an unknown key") << QByteArray("[Buttons]\nBack=PageUpp\n")
-                                    << QStringLiteral("line 2: \"Back=PageUpp\" is neither a key nor a window action");
+                                    << QStringLiteral(
+                                           "line 2: \"Back=PageUpp\" is neither a key nor a window action");
     QTest::newRow("a list") << QByteArray("[Buttons]\nBack=A, B\n")
                             << QStringLiteral("line 2: \"Back=A, B\" is neither a key nor a window action");
     QTest::newRow("outside the section")
@@ -250,14 +251,13 @@ void tst_receiverSettings::readsAddressRanges_data()
     QTest::newRow("leading zeros inside") << QStringLiteral("192.168.001.010") << QString();
     QTest::newRow("a leading zero in the prefix") << QStringLiteral("10.0.0.0/08") << QString();
     QTest::newRow("a zero alone is a zero") << QStringLiteral("10.0.0.0/8") << QStringLiteral("10.0.0.0/8");
-    QTest::newRow("a leading zero in a mapped address")
-        << QStringLiteral("::ffff:010.0.0.1") << QString();
-    QTest::newRow("IPv6 hexadecimal with a zero") << QStringLiteral("2001:0db8::/32")
-                                                  << QStringLiteral("2001:db8::/32");
+    QTest::newRow("a leading zero in a mapped address") << QStringLiteral("::ffff:010.0.0.1") << QString();
+    QTest::newRow("IPv6 hexadecimal with a zero")
+        << QStringLiteral("2001:0db8::/32") << QStringLiteral("2001:db8::/32");
     QTest::newRow("a mapped IPv4 range is that IPv4 range")
         << QStringLiteral("::ffff:10.0.0.0/104") << QStringLiteral("10.0.0.0/8");
-    QTest::newRow("one mapped address") << QStringLiteral("::ffff:192.168.1.5")
-                                        << QStringLiteral("192.168.1.5/32");
+    QTest::newRow("one mapped address")
+        << QStringLiteral("::ffff:192.168.1.5") << QStringLiteral("192.168.1.5/32");
     QTest::newRow("every IPv6 address") << QStringLiteral("::/0") << QStringLiteral("::/0");
 }
 
@@ -307,17 +307,23 @@ void tst_receiverSettings::rangesMatchMappedPeersAndOwnNetworks_data()
     QTest::addColumn<QString>("peer");
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("a mapped range holds the IPv4 peer")
-        << "::ffff:10.0.0.0/104" << "10.1.2.3" << true;
-    QTest::newRow("a mapped range holds the mapped peer")
-        << "::ffff:10.0.0.0/104" << "::ffff:10.1.2.3" << true;
-    QTest::newRow("a mapped range, a peer outside") << "::ffff:10.0.0.0/104" << "11.1.2.3" << false;
-    QTest::newRow("::/0 holds IPv4 peers too") << "::/0" << "203.0.113.8" << true;
-    QTest::newRow("0.0.0.0/0 holds every IPv4 peer") << "0.0.0.0/0" << "203.0.113.8" << true;
-    QTest::newRow("0.0.0.0/0 holds no IPv6 peer") << "0.0.0.0/0" << "2001:db8::1" << false;
+    QTest::newRow("a mapped range holds the IPv4 peer") << "::ffff:10.0.0.0/104"
+                                                        << "10.1.2.3" << true;
+    QTest::newRow("a mapped range holds the mapped peer") << "::ffff:10.0.0.0/104"
+                                                          << "::ffff:10.1.2.3" << true;
+    QTest::newRow("a mapped range, a peer outside") << "::ffff:10.0.0.0/104"
+                                                    << "11.1.2.3" << false;
+    QTest::newRow("::/0 holds IPv4 peers too") << "::/0"
+                                               << "203.0.113.8" << true;
+    QTest::newRow("0.0.0.0/0 holds every IPv4 peer") << "0.0.0.0/0"
+                                                     << "203.0.113.8" << true;
+    QTest::newRow("0.0.0.0/0 holds no IPv6 peer") << "0.0.0.0/0"
+                                                  << "2001:db8::1" << false;
     // The loopback interface is on 127.0.0.0/8, wherever this runs.
-    QTest::newRow("this computer's own network") << "own" << "127.0.0.3" << true;
-    QTest::newRow("own networks, a documentation address") << "own" << "203.0.113.8" << false;
+    QTest::newRow("this computer's own network") << "own"
+                                                 << "127.0.0.3" << true;
+    QTest::newRow("own networks, a documentation address") << "own"
+                                                           << "203.0.113.8" << false;
 }
 
 void tst_receiverSettings::rangesMatchMappedPeersAndOwnNetworks()
@@ -368,7 +374,9 @@ void tst_receiverSettings::messagesQuoteAShortEscapedFormOfTheText_data()
     QTest::newRow("a NUL") << QByteArray("A\0B", 3) << "A\\u0000B";
     QTest::newRow("a long value") << QByteArray(500000, 'x') << "characters in all";
     QTest::newRow("a quote and a backslash") << QByteArray("\"\\") << "\\\"\\\\";
-    QTest::newRow("text turned round") << QByteArray("\xe2\x80\xae" "F5") << "\\u202eF5";
+    QTest::newRow("text turned round") << QByteArray("\xe2\x80\xae"
+                                                     "F5")
+                                       << "\\u202eF5";
 }
 
 void tst_receiverSettings::messagesQuoteAShortEscapedFormOfTheText()
@@ -384,11 +392,13 @@ void tst_receiverSettings::messagesQuoteAShortEscapedFormOfTheText()
         const QString message = error.description();
         QVERIFY2(message.contains(shown), qPrintable(message));
         // What follows the value is still there, and nothing raw reached it.
-        QVERIFY2(message.endsWith(QLatin1String("is neither a key nor a window action (see tolvane-receiver --help)")),
+        QVERIFY2(message.endsWith(
+                     QLatin1String("is neither a key nor a window action (see tolvane-receiver --help)")),
                  qPrintable(message));
         QVERIFY2(message.size() < path.size() + 250, qPrintable(message));
         for (const QChar c : message)
-            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f && c.unicode() != 0x202e, qPrintable(message));
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f && c.unicode() != 0x202e,
+                     qPrintable(message));
     }
 }
 
@@ -399,21 +409,47 @@ void tst_receiverSettings::eachProgramStartsAndStopsItsShow_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("stop");
 
-    QTest::newRow("LibreOffice Impress on X11") << QStringList{"libreoffice-impress", "libreoffice"}
-                                                << "LibreOffice Impress" << "F5" << "Esc";
-    QTest::newRow("LibreOffice on Windows") << QStringList{"soffice.bin"} << "LibreOffice Impress" << "F5" << "Esc";
-    QTest::newRow("evince") << QStringList{"Evince", "evince"} << "evince" << "F5" << "Esc";
-    QTest::newRow("qpdfview") << QStringList{"qpdfview", "qpdfview"} << "qpdfview" << "F12" << "Esc";
+    QTest::newRow("LibreOffice Impress on X11")
+        << QStringList{"libreoffice-impress", "libreoffice"} << "LibreOffice Impress"
+        << "F5"
+        << "Esc";
+    QTest::newRow("LibreOffice on Windows") << QStringList{"soffice.bin"} << "LibreOffice Impress"
+                                            << "F5"
+                                            << "Esc";
+    QTest::newRow("evince") << QStringList{"Evince", "evince"} << "evince"
+                            << "F5"
+                            << "Esc";
+    QTest::newRow("qpdfview") << QStringList{"qpdfview", "qpdfview"} << "qpdfview"
+                              << "F12"
+                              << "Esc";
     QTest::newRow("zathura toggles its show with F5")
-        << QStringList{"Zathura", "org.pwmt.zathura"} << "zathura" << "F5" << "F5";
-    QTest::newRow("mupdf toggles full screen with F") << QStringList{"MuPDF", "mupdf"} << "mupdf" << "F" << "F";
-    QTest::newRow("okular") << QStringList{"okular", "okular"} << "okular" << "Ctrl+Shift+P" << "Esc";
-    QTest::newRow("PowerPoint") << QStringList{"POWERPNT.EXE"} << "PowerPoint" << "F5" << "Esc";
-    QTest::newRow("Acrobat Reader") << QStringList{"AcroRd32.exe"} << "Adobe Acrobat" << "Ctrl+L" << "Esc";
-    QTest::newRow("SumatraPDF") << QStringList{"SumatraPDF.exe"} << "SumatraPDF" << "F5" << "Esc";
-    QTest::newRow("Foxit") << QStringList{"FoxitPDFReader.exe"} << "Foxit PDF Reader" << "F11" << "Esc";
-    QTest::newRow("any other program") << QStringList{"Firefox", "Navigator"} << "" << "F5" << "Esc";
-    QTest::newRow("no program known") << QStringList{} << "" << "F5" << "Esc";
+        << QStringList{"Zathura", "org.pwmt.zathura"} << "zathura"
+        << "F5"
+        << "F5";
+    QTest::newRow("mupdf toggles full screen with F") << QStringList{"MuPDF", "mupdf"} << "mupdf"
+                                                      << "F"
+                                                      << "F";
+    QTest::newRow("okular") << QStringList{"okular", "okular"} << "okular"
+                            << "Ctrl+Shift+P"
+                            << "Esc";
+    QTest::newRow("PowerPoint") << QStringList{"POWERPNT.EXE"} << "PowerPoint"
+                                << "F5"
+                                << "Esc";
+    QTest::newRow("Acrobat Reader") << QStringList{"AcroRd32.exe"} << "Adobe Acrobat"
+                                    << "Ctrl+L"
+                                    << "Esc";
+    QTest::newRow("SumatraPDF") << QStringList{"SumatraPDF.exe"} << "SumatraPDF"
+                                << "F5"
+                                << "Esc";
+    QTest::newRow("Foxit") << QStringList{"FoxitPDFReader.exe"} << "Foxit PDF Reader"
+                           << "F11"
+                           << "Esc";
+    QTest::newRow("any other program") << QStringList{"Firefox", "Navigator"} << ""
+                                       << "F5"
+                                       << "Esc";
+    QTest::newRow("no program known") << QStringList{} << ""
+                                      << "F5"
+                                      << "Esc";
 }
 
 void tst_receiverSettings::eachProgramStartsAndStopsItsShow()
@@ -461,8 +497,9 @@ void tst_receiverSettings::theProgramsTableReadsBackTheSame()
                                    "[Program My Slides.exe]\nStart=Ctrl+F5\nMinimize=\n");
     const ProgramBindings bindings = ProgramBindings::read(path);
     const QString text = bindings.text(path, true);
-    QVERIFY2(text.contains(QLatin1String("[Program qpdfview]\n; built in, for: qpdfview\nStart=F12\nStop=Esc\n")),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QLatin1String("[Program qpdfview]\n; built in, for: qpdfview\nStart=F12\nStop=Esc\n")),
+        qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("[Program zathura]\n; built in, for: zathura, org.pwmt.zathura\n"
                                          "Start=F5\nStop=Esc\n")),
              qPrintable(text));
@@ -482,10 +519,14 @@ void tst_receiverSettings::peersAreWrittenWithTheirScope_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("IPv4") << "192.0.2.20" << "192.0.2.20:50432";
-    QTest::newRow("mapped IPv4") << "::ffff:192.0.2.20" << "192.0.2.20:50432";
-    QTest::newRow("IPv6") << "2001:db8::5" << "[2001:db8::5]:50432";
-    QTest::newRow("link-local, with its interface") << "fe80::1%eth0" << "[fe80::1%eth0]:50432";
+    QTest::newRow("IPv4") << "192.0.2.20"
+                          << "192.0.2.20:50432";
+    QTest::newRow("mapped IPv4") << "::ffff:192.0.2.20"
+                                 << "192.0.2.20:50432";
+    QTest::newRow("IPv6") << "2001:db8::5"
+                          << "[2001:db8::5]:50432";
+    QTest::newRow("link-local, with its interface") << "fe80::1%eth0"
+                                                    << "[fe80::1%eth0]:50432";
 }
 
 void tst_receiverSettings::peersAreWrittenWithTheirScope()
@@ -519,7 +560,8 @@ void tst_receiverSettings::offersOnlyAddressesAnotherComputerCanType()
     QList<QHostAddress> addresses;
     for (const QString &text : own)
         addresses << QHostAddress(text);
-    const QHostAddress address = bound == QLatin1String("::any") ? QHostAddress(QHostAddress::Any) : QHostAddress(bound);
+    const QHostAddress address =
+        bound == QLatin1String("::any") ? QHostAddress(QHostAddress::Any) : QHostAddress(bound);
     QCOMPARE(addressesToType(address, addresses), offered);
 }
 

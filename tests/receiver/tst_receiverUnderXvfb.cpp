@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "platform/qt/QtTcpClient.h"
 #include "support/ReceiverProcess.h"
 #include "support/X11TestWindow.h"
 #include "support/XvfbServer.h"
+#include "words/commandTable.h"
 
 #include <QtTest>
 #include <memory>
@@ -202,28 +202,51 @@ void tst_receiverUnderXvfb::eachProgramGetsItsOwnKeys_data()
     const QByteArray start = wordOf("Start");
     const QByteArray stop = wordOf("Stop");
     const QByteArray forward = wordOf("Forward");
-    QTest::newRow("LibreOffice Impress, Start")
-        << "libreoffice" << "libreoffice-impress" << start << "F5" << "Start: F5 to LibreOffice Impress";
-    QTest::newRow("LibreOffice Impress, Stop")
-        << "libreoffice" << "libreoffice-impress" << stop << "Escape" << "Stop: Esc to LibreOffice Impress";
-    QTest::newRow("evince, Start") << "evince" << "Evince" << start << "F5" << "Start: F5 to evince";
-    QTest::newRow("evince, Stop") << "evince" << "Evince" << stop << "Escape" << "Stop: Esc to evince";
-    QTest::newRow("evince, Forward as the user set it for evince")
-        << "evince" << "Evince" << forward << "Right" << "Forward: Right to evince";
-    QTest::newRow("qpdfview, Start") << "qpdfview" << "qpdfview" << start << "F12" << "Start: F12 to qpdfview";
-    QTest::newRow("qpdfview, Stop") << "qpdfview" << "qpdfview" << stop << "Escape" << "Stop: Esc to qpdfview";
-    QTest::newRow("qpdfview, Forward as everywhere")
-        << "qpdfview" << "qpdfview" << forward << "Next" << "Forward: PgDown to qpdfview";
-    QTest::newRow("zathura, Start") << "org.pwmt.zathura" << "Zathura" << start << "F5" << "Start: F5 to zathura";
-    QTest::newRow("zathura, Stop") << "org.pwmt.zathura" << "Zathura" << stop << "F5" << "Stop: F5 to zathura";
-    QTest::newRow("mupdf, Start") << "mupdf" << "MuPDF" << start << "f" << "Start: F to mupdf";
-    QTest::newRow("mupdf, Stop") << "mupdf" << "MuPDF" << stop << "f" << "Stop: F to mupdf";
-    QTest::newRow("a program the user added, Start")
-        << "impressive" << "Impressive" << start << "p" << "Start: P to impressive";
-    QTest::newRow("a program the user added, Stop")
-        << "impressive" << "Impressive" << stop << "q" << "Stop: Q to impressive";
-    QTest::newRow("any other program, Start")
-        << "slides" << "Slides" << start << "F5" << "Start: F5 to Slides";
+    QTest::newRow("LibreOffice Impress, Start") << "libreoffice"
+                                                << "libreoffice-impress" << start << "F5"
+                                                << "Start: F5 to LibreOffice Impress";
+    QTest::newRow("LibreOffice Impress, Stop") << "libreoffice"
+                                               << "libreoffice-impress" << stop << "Escape"
+                                               << "Stop: Esc to LibreOffice Impress";
+    QTest::newRow("evince, Start") << "evince"
+                                   << "Evince" << start << "F5"
+                                   << "Start: F5 to evince";
+    QTest::newRow("evince, Stop") << "evince"
+                                  << "Evince" << stop << "Escape"
+                                  << "Stop: Esc to evince";
+    QTest::newRow("evince, Forward as the user set it for evince") << "evince"
+                                                                   << "Evince" << forward << "Right"
+                                                                   << "Forward: Right to evince";
+    QTest::newRow("qpdfview, Start") << "qpdfview"
+                                     << "qpdfview" << start << "F12"
+                                     << "Start: F12 to qpdfview";
+    QTest::newRow("qpdfview, Stop") << "qpdfview"
+                                    << "qpdfview" << stop << "Escape"
+                                    << "Stop: Esc to qpdfview";
+    QTest::newRow("qpdfview, Forward as everywhere") << "qpdfview"
+                                                     << "qpdfview" << forward << "Next"
+                                                     << "Forward: PgDown to qpdfview";
+    QTest::newRow("zathura, Start") << "org.pwmt.zathura"
+                                    << "Zathura" << start << "F5"
+                                    << "Start: F5 to zathura";
+    QTest::newRow("zathura, Stop") << "org.pwmt.zathura"
+                                   << "Zathura" << stop << "F5"
+                                   << "Stop: F5 to zathura";
+    QTest::newRow("mupdf, Start") << "mupdf"
+                                  << "MuPDF" << start << "f"
+                                  << "Start: F to mupdf";
+    QTest::newRow("mupdf, Stop") << "mupdf"
+                                 << "MuPDF" << stop << "f"
+                                 << "Stop: F to mupdf";
+    QTest::newRow("a program the user added, Start") << "impressive"
+                                                     << "Impressive" << start << "p"
+                                                     << "Start: P to impressive";
+    QTest::newRow("a program the user added, Stop") << "impressive"
+                                                    << "Impressive" << stop << "q"
+                                                    << "Stop: Q to impressive";
+    QTest::newRow("any other program, Start") << "slides"
+                                              << "Slides" << start << "F5"
+                                              << "Start: F5 to Slides";
 }
 
 void tst_receiverUnderXvfb::eachProgramGetsItsOwnKeys()

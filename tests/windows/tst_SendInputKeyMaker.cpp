@@ -78,7 +78,8 @@ void tst_SendInputKeyMaker::musicOnAndOffArriveAsPlayAndPause()
     keys.press(KeyStroke{Key::MediaPause, 0});
     keys.press(KeyStroke{Key::MediaPause, 0});
     QTRY_COMPARE((pump(), commands.size()), std::size_t(3));
-    QCOMPARE(commands, (std::vector<int>{APPCOMMAND_MEDIA_PLAY, APPCOMMAND_MEDIA_PAUSE, APPCOMMAND_MEDIA_PAUSE}));
+    QCOMPARE(commands,
+             (std::vector<int>{APPCOMMAND_MEDIA_PLAY, APPCOMMAND_MEDIA_PAUSE, APPCOMMAND_MEDIA_PAUSE}));
 }
 
 void tst_SendInputKeyMaker::theProgramInFrontIsNamedByItsFile()

@@ -134,7 +134,8 @@ HWND programWindowInFront()
 {
     HWND window = GetForegroundWindow();
     if (!window || !IsWindow(window) || !IsWindowVisible(window) || IsIconic(window)
-        || GetAncestor(window, GA_ROOT) != window || window == GetShellWindow() || window == GetDesktopWindow())
+        || GetAncestor(window, GA_ROOT) != window || window == GetShellWindow()
+        || window == GetDesktopWindow())
         return nullptr;
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
