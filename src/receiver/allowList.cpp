@@ -5,6 +5,7 @@
 
 #include <QNetworkInterface>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -149,9 +150,13 @@ QString AllowList::text() const
     for (const Range &range : ranges)
         texts << rangeText(range);
     if (ownNetworks) {
+        // Those that a range above holds already go without saying.
         QStringList own;
         for (const Range &range : ownNetworkRanges())
-            own << rangeText(range);
+            if (std::none_of(ranges.begin(), ranges.end(), [&](const Range &listed) {
+                    return range.second >= listed.second && range.first.isInSubnet(listed);
+                }))
+                own << rangeText(range);
         texts << QStringLiteral("the networks this computer is on (now %1)")
                      .arg(own.isEmpty() ? QStringLiteral("none") : own.join(QStringLiteral(", ")));
     }

@@ -42,7 +42,10 @@ std::vector<SettingsLine> readSettingsFile(const QString &path)
     std::vector<SettingsLine> lines;
     QString section;
     QHash<QString, int> seen; // "section/name" in lower case: its line
-    const QStringList texts = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // An editor on Windows may begin the file with a byte-order mark.
+    const QByteArray bom("\xef\xbb\xbf");
+    const QStringList texts =
+        QString::fromUtf8(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes).split(QLatin1Char('\n'));
     for (int i = 0; i < texts.size(); ++i) {
         const int number = i + 1;
         const QString text = texts.at(i).trimmed();

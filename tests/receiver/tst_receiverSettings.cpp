@@ -166,6 +166,9 @@ void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
         QVERIFY2(actions[row] == expected[row], commandTable[row].buttonName);
 
     QVERIFY(readButtonActions(folder.filePath(QStringLiteral("absent.conf"))) == defaultButtonActions());
+    // As Notepad saves it, with a byte-order mark first.
+    const ButtonActions marked = readButtonActions(writeFile("\xef\xbb\xbf[Buttons]\r\nStart=F6\r\n"));
+    QCOMPARE(buttonActionText(marked[rowOf("Start")]), QStringLiteral("F6"));
 }
 
 void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong_data()
