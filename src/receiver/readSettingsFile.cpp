@@ -14,7 +14,7 @@
 namespace {
 
 // A settings file is a few dozen lines; anything this large is not one.
-constexpr qint64 largestFile = 1024 * 1024;
+constexpr qint64 largestFile = qint64(1024) * 1024;
 
 } // namespace
 
