@@ -56,15 +56,6 @@ class tst_receiverSettings : public QObject
     int files = 0;
 };
 
-namespace {
-
-std::size_t rowOf(const char *button)
-{
-    return buttonRow(button).value();
-}
-
-} // namespace
-
 QString tst_receiverSettings::writeFile(const QByteArray &text)
 {
     // A new name each time: QSettings keeps what it read of a path.
@@ -133,7 +124,7 @@ void tst_receiverSettings::defaultsFollowTheButtonNamesNotTheWords()
 {
     const ButtonActions actions = defaultButtonActions();
     // Music On sends command8: the play key belongs to that word.
-    QCOMPARE(QLatin1String(commandTable[rowOf("Music On")].word), QLatin1String("command8"));
+    QCOMPARE(QLatin1String(commandTable[buttonRow("Music On").value()].word), QLatin1String("command8"));
     const QList<QPair<const char *, QString>> expected{
         {"Forward", "PgDown"},
         {"Back", "PgUp"},
@@ -149,7 +140,7 @@ void tst_receiverSettings::defaultsFollowTheButtonNamesNotTheWords()
         {"Quit Slideshow", ""},
     };
     for (const auto &[button, text] : expected)
-        QCOMPARE(buttonActionText(actions[rowOf(button)]), text);
+        QCOMPARE(buttonActionText(actions[buttonRow(button).value()]), text);
 }
 
 void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
@@ -158,17 +149,17 @@ void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
                                    "Music On=\nquit slideshow = Alt+F4\n");
     const ButtonActions actions = readButtonActions(path);
     ButtonActions expected = defaultButtonActions();
-    expected[rowOf("Slower")] = *parseButtonAction(QStringLiteral("Ctrl+Shift+Left"));
-    expected[rowOf("Forward")] = *parseButtonAction(QStringLiteral("Right"));
-    expected[rowOf("Music On")] = ButtonAction();
-    expected[rowOf("Quit Slideshow")] = *parseButtonAction(QStringLiteral("Alt+F4"));
+    expected[buttonRow("Slower").value()] = *parseButtonAction(QStringLiteral("Ctrl+Shift+Left"));
+    expected[buttonRow("Forward").value()] = *parseButtonAction(QStringLiteral("Right"));
+    expected[buttonRow("Music On").value()] = ButtonAction();
+    expected[buttonRow("Quit Slideshow").value()] = *parseButtonAction(QStringLiteral("Alt+F4"));
     for (std::size_t row = 0; row < actions.size(); ++row)
         QVERIFY2(actions[row] == expected[row], commandTable[row].buttonName);
 
     QVERIFY(readButtonActions(folder.filePath(QStringLiteral("absent.conf"))) == defaultButtonActions());
     // As Notepad saves it, with a byte-order mark first.
     const ButtonActions marked = readButtonActions(writeFile("\xef\xbb\xbf[Buttons]\r\nStart=F6\r\n"));
-    QCOMPARE(buttonActionText(marked[rowOf("Start")]), QStringLiteral("F6"));
+    QCOMPARE(buttonActionText(marked[buttonRow("Start").value()]), QStringLiteral("F6"));
 }
 
 void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong_data()
@@ -221,8 +212,8 @@ void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong()
 void tst_receiverSettings::thePrintedTableReadsBackTheSame()
 {
     ButtonActions actions = defaultButtonActions();
-    actions[rowOf("Faster")] = *parseButtonAction(QStringLiteral("Meta+Alt+Period"));
-    actions[rowOf("Stop")] = ButtonAction();
+    actions[buttonRow("Faster").value()] = *parseButtonAction(QStringLiteral("Meta+Alt+Period"));
+    actions[buttonRow("Stop").value()] = ButtonAction();
     const QString text = buttonSettingsText(actions, QStringLiteral("/nowhere"), false);
     QVERIFY(text.contains(QStringLiteral("; sends command8\nMusic On=Media Play\n")));
     const QString path = writeFile(text.toUtf8());
@@ -361,7 +352,7 @@ void tst_receiverSettings::aFileThatIsNoRegularFileIsRefused()
     const QString target = writeFile("[Buttons]\nStart=F6\n");
     const QString link = folder.filePath(QStringLiteral("link.conf"));
     QVERIFY(QFile::link(target, link));
-    QCOMPARE(buttonActionText(readButtonActions(link)[rowOf("Start")]), QStringLiteral("F6"));
+    QCOMPARE(buttonActionText(readButtonActions(link)[buttonRow("Start").value()]), QStringLiteral("F6"));
 #else
     QSKIP("FIFOs are made on Unix");
 #endif
@@ -468,11 +459,11 @@ void tst_receiverSettings::eachProgramStartsAndStopsItsShow()
         found.push_back(name.toStdString());
     const ProgramBinding *binding = bindings.programFor(found);
     QCOMPARE(binding ? binding->name : QString(), program);
-    QCOMPARE(buttonActionText(bindings.action(binding, rowOf("Start"))), start);
-    QCOMPARE(buttonActionText(bindings.action(binding, rowOf("Stop"))), stop);
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Start").value())), start);
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Stop").value())), stop);
     // Forward and Back work everywhere as they are.
-    QCOMPARE(buttonActionText(bindings.action(binding, rowOf("Forward"))), QStringLiteral("PgDown"));
-    QCOMPARE(buttonActionText(bindings.action(binding, rowOf("Back"))), QStringLiteral("PgUp"));
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Forward").value())), QStringLiteral("PgDown"));
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Back").value())), QStringLiteral("PgUp"));
 }
 
 void tst_receiverSettings::theUsersFileAddsAProgramAndChangesOneButtonOfAnother()
@@ -482,7 +473,7 @@ void tst_receiverSettings::theUsersFileAddsAProgramAndChangesOneButtonOfAnother(
                                    "[Program Impressive]\nStart=P\n");
     const ProgramBindings bindings = ProgramBindings::read(path);
     auto text = [&](const char *name, const char *button) {
-        return buttonActionText(bindings.action(bindings.programFor({name}), rowOf(button)));
+        return buttonActionText(bindings.action(bindings.programFor({name}), buttonRow(button).value()));
     };
     QCOMPARE(text("org.pwmt.zathura", "Stop"), QStringLiteral("Esc"));
     QCOMPARE(text("org.pwmt.zathura", "Start"), QStringLiteral("F5"));
