@@ -190,9 +190,9 @@ void tst_receiverUnderXvfb::minimizePressedAgainKeepsTheWindowForNormal()
     // window is in front: the second Minimize has nothing to minimize.
     const QString nothing = QStringLiteral("command9 Minimize: Minimize window failed: no program's window");
     const qsizetype before = receiver->output().count(nothing);
-    QCOMPARE(requestsAfter("Minimize", 1), Requests{});
-    QTRY_COMPARE(receiver->output().count(nothing), before + 1);
-    QCOMPARE(requestsAfter("Minimize", 1), Requests{});
+    QCOMPARE(requestsAfter("Minimize", 0), Requests{});
+    QCOMPARE(receiver->output().count(nothing), before + 1);
+    QCOMPARE(requestsAfter("Minimize", 0), Requests{});
     QCOMPARE(requestsAfter("Normal", 2), (Requests{"activate", "map"}));
     QVERIFY(window->isMapped());
 }
