@@ -96,10 +96,10 @@ void frmMain::buildWindow()
     connect(cmdConnect, &QPushButton::clicked, this, &frmMain::cmdConnect_Click);
 
     lblIP = makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace,
-                      LabelWidth::FitCaption);
+                      txtIPPlace.left);
     txtIP = makeTextBox(client, QStringLiteral("txtIP"), lblIP, txtIPPlace);
     lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace,
-                        LabelWidth::FitCaption);
+                        txtPortPlace.left);
     txtPort = makeTextBox(client, QStringLiteral("txtPort"), lblPort, txtPortPlace);
 
     const QFont font = designFont(12, QFont::Bold);

@@ -77,10 +77,11 @@ void tst_frmMainLayout::placesEveryControl()
     QCOMPARE(widget->parentWidget(), rig->window->centralWidget());
     const QRect designed(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        // A label may be wider than designed, so that its caption shows whole.
+        // A label ends before its text box, however the design placed it;
+        // its caption is drawn small enough to show whole there.
         QCOMPARE(label->geometry().topLeft(), designed.topLeft());
         QCOMPARE(label->height(), designed.height());
-        QVERIFY(label->width() >= designed.width());
+        QVERIFY(label->width() <= designed.width());
         QVERIFY(label->width() >= label->sizeHint().width());
         return;
     }
