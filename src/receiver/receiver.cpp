@@ -3,7 +3,7 @@
 
 #include "receiver/receiver.h"
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
 
 #include <QTcpSocket>
@@ -203,7 +203,7 @@ void Receiver::act(std::size_t row)
 {
     const ButtonAction &action = actions[row];
     const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
-                                                        QLatin1String(commandTable[row].failureTitle));
+                                                        QLatin1String(commandTable[row].buttonName));
     if (action.kind == ButtonAction::Kind::None) {
         log(peer, heard + QStringLiteral("does nothing"));
         return;
