@@ -6,6 +6,7 @@
 #include "platform/TolvaneError.h"
 #include "receiver/keyNames.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -122,8 +123,9 @@ ButtonActions defaultButtonActions()
 
 QString buttonSettingsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/tolvane-receiver.conf");
+    // Shown in messages as the system writes paths; Qt reads either form.
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                    + QStringLiteral("/tolvane-receiver.conf"));
 }
 
 ButtonActions readButtonActions(const QString &path)
