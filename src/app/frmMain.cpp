@@ -4,7 +4,6 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
-#include "words/commandTable.h"
 #include "app/readPort.h"
 #include "platform/MessageDisplay.h"
 #include "platform/TcpClient.h"
@@ -15,6 +14,7 @@
 #include "ui/designFont.h"
 #include "ui/makeLabel.h"
 #include "ui/twips.h"
+#include "words/commandTable.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -95,8 +95,8 @@ void frmMain::buildWindow()
     cmdConnect->setGeometry(toPixels(cmdConnectPlace));
     connect(cmdConnect, &QPushButton::clicked, this, &frmMain::cmdConnect_Click);
 
-    lblIP = makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace,
-                      txtIPPlace.left);
+    lblIP =
+        makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace, txtIPPlace.left);
     txtIP = makeTextBox(client, QStringLiteral("txtIP"), lblIP, txtIPPlace);
     lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace,
                         txtPortPlace.left);

@@ -9,8 +9,9 @@
 // Sans-serif faces in the order they are looked for where a window's face is
 // missing: the designed face's heir on Windows, then the commonest ones.
 inline const QStringList sansSerifFamilies{
-    QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-    QStringLiteral("Segoe UI"),      QStringLiteral("Arial"),                QStringLiteral("DejaVu Sans"),
+    QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+    QStringLiteral("Tahoma"),        QStringLiteral("Segoe UI"),
+    QStringLiteral("Arial"),         QStringLiteral("DejaVu Sans"),
 };
 
 // The first of the families that this system has, else whatever face it

@@ -13,13 +13,15 @@ constexpr int gapPixels = 4;
 constexpr qreal smallestPointSize = 6.0;
 } // namespace
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place, int nextControlLeft)
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place,
+                  int nextControlLeft)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(name);
     QRect geometry = toPixels(place);
     if (nextControlLeft >= 0) {
-        geometry.setWidth(std::min(geometry.width(), toPixels(nextControlLeft) - gapPixels - geometry.left()));
+        geometry.setWidth(
+            std::min(geometry.width(), toPixels(nextControlLeft) - gapPixels - geometry.left()));
         QFont font = label->font();
         while (label->sizeHint().width() > geometry.width() && font.pointSizeF() > smallestPointSize) {
             font.setPointSizeF(std::max(smallestPointSize, font.pointSizeF() - 0.5));

@@ -27,7 +27,8 @@ void tst_commandLine::answersOnTheTerminal_data()
     QTest::newRow("-v") << QStringList{"-v"} << version;
     QTest::newRow("--help") << QStringList{"--help"} << help;
     QTest::newRow("-h") << QStringList{"-h"} << help;
-    QTest::newRow("an unknown option first, then --version") << QStringList{"--slides", "--version"} << version;
+    QTest::newRow("an unknown option first, then --version")
+        << QStringList{"--slides", "--version"} << version;
     QTest::newRow("other words around --help") << QStringList{"show.odp", "--help", "x"} << help;
 }
 

@@ -161,8 +161,7 @@ void tst_frmMainPresses::altAndALetterNeverTypeIntoTheBoxes_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("typed");
     const Qt::KeyboardModifiers alt = Qt::AltModifier;
-    QTest::newRow("Alt+B into the port, Back disabled")
-        << "txtPort" << Qt::Key_B << "b" << alt << QString();
+    QTest::newRow("Alt+B into the port, Back disabled") << "txtPort" << Qt::Key_B << "b" << alt << QString();
     QTest::newRow("Alt+F into the address, Forward disabled")
         << "txtIP" << Qt::Key_F << "f" << alt << QString();
     QTest::newRow("Alt+K, a letter no control has") << "txtIP" << Qt::Key_K << "k" << alt << QString();
@@ -170,8 +169,8 @@ void tst_frmMainPresses::altAndALetterNeverTypeIntoTheBoxes_data()
     QTest::newRow("AltGr+Q as Windows reports it")
         << "txtIP" << Qt::Key_At << "@" << (alt | Qt::ControlModifier) << "@";
     QTest::newRow("AltGr+E as X reports it")
-        << "txtIP" << Qt::Key_currency << QStringLiteral("\u20ac") << Qt::KeyboardModifiers(Qt::GroupSwitchModifier)
-        << QStringLiteral("\u20ac");
+        << "txtIP" << Qt::Key_currency << QStringLiteral("\u20ac")
+        << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << QStringLiteral("\u20ac");
     QTest::newRow("a plain letter") << "txtPort" << Qt::Key_B << "b" << Qt::KeyboardModifiers() << "b";
 }
 
@@ -203,15 +202,18 @@ void tst_frmMainPresses::clickerKeysPressForwardAndBack_data()
     QTest::addColumn<int>("focusAfter");
     const QStringList forward{QStringLiteral("SendData(command1)")};
     const QStringList back{QStringLiteral("SendData(command2)")};
-    QTest::newRow("Page Down is Forward") << true << QString() << 7 << Qt::Key_PageDown << 0 << forward << QString() << 7;
-    QTest::newRow("Page Up is Back") << true << QString() << 12 << Qt::Key_PageUp << 0 << back << QString() << 12;
-    QTest::newRow("held down, one word") << true << QString() << 1 << Qt::Key_PageDown << 8 << forward << QString() << 1;
-    QTest::newRow("refused: Forward's box") << true << QStringLiteral("SendData") << 3 << Qt::Key_PageDown << 0
-                                            << forward << QStringLiteral("Forward") << 3;
-    QTest::newRow("refused: Back's box") << true << QStringLiteral("SendData") << 3 << Qt::Key_PageUp << 0 << back
-                                         << QStringLiteral("Back") << 3;
-    QTest::newRow("disabled before Connect") << false << QString() << 0 << Qt::Key_PageDown << 0 << QStringList{}
-                                             << QString() << 0;
+    QTest::newRow("Page Down is Forward")
+        << true << QString() << 7 << Qt::Key_PageDown << 0 << forward << QString() << 7;
+    QTest::newRow("Page Up is Back") << true << QString() << 12 << Qt::Key_PageUp << 0 << back << QString()
+                                     << 12;
+    QTest::newRow("held down, one word")
+        << true << QString() << 1 << Qt::Key_PageDown << 8 << forward << QString() << 1;
+    QTest::newRow("refused: Forward's box") << true << QStringLiteral("SendData") << 3 << Qt::Key_PageDown
+                                            << 0 << forward << QStringLiteral("Forward") << 3;
+    QTest::newRow("refused: Back's box") << true << QStringLiteral("SendData") << 3 << Qt::Key_PageUp << 0
+                                         << back << QStringLiteral("Back") << 3;
+    QTest::newRow("disabled before Connect")
+        << false << QString() << 0 << Qt::Key_PageDown << 0 << QStringList{} << QString() << 0;
     QTest::newRow("the down arrow still moves the focus")
         << true << QString() << 1 << Qt::Key_Down << 0 << QStringList{} << QString() << 2;
 }
@@ -241,7 +243,8 @@ void tst_frmMainPresses::clickerKeysPressForwardAndBack()
         QCOMPARE(rig->messages.shown.first().title, boxTitle);
         QCOMPARE(rig->messages.shown.first().icon, MessageIcon::Exclamation);
     }
-    QWidget *expectedFocus = focusAfter ? rig->command(focusAfter) : rig->button(QStringLiteral("cmdConnect"));
+    QWidget *expectedFocus =
+        focusAfter ? rig->command(focusAfter) : rig->button(QStringLiteral("cmdConnect"));
     QCOMPARE(QApplication::focusWidget(), expectedFocus);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/QtSettingsStore.h"
 #include "platform/TolvaneError.h"
+#include "platform/qt/QtSettingsStore.h"
 #include "support/FakeTcpClient.h"
 #include "support/MainWindowRig.h"
 #include "support/testMain.h"
@@ -13,9 +13,9 @@
 
 #ifdef Q_OS_UNIX
 #include <QStandardPaths>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <atomic>
 #include <thread>
 #include <unistd.h>
 #endif
@@ -207,8 +207,9 @@ void tst_QtSettingsStoreFaults::onlyARegularFileIsOpened()
     QFETCH(bool, nativeStore);
     QFETCH(bool, throughALink);
     const QString storeFile =
-        nativeStore ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tolvane.conf"
-                    : iniFile;
+        nativeStore
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tolvane.conf"
+            : iniFile;
     const QString fifo = throughALink ? folder->filePath(QStringLiteral("fifo")) : storeFile;
     QVERIFY(QDir().mkpath(QFileInfo(storeFile).path()));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -223,8 +224,11 @@ void tst_QtSettingsStoreFaults::onlyARegularFileIsOpened()
             const int fd = ::open(path.constData(), O_WRONLY);
             if (fd < 0)
                 return;
-            if (!done)
-                [[maybe_unused]] const ssize_t written = ::write(fd, section.constData(), section.size());
+            if (done) {
+                ::close(fd);
+                return;
+            }
+            [[maybe_unused]] const ssize_t written = ::write(fd, section.constData(), section.size());
             ::close(fd);
         }
     });
@@ -238,7 +242,8 @@ void tst_QtSettingsStoreFaults::onlyARegularFileIsOpened()
 
     std::unique_ptr<QtSettingsStore> store =
         nativeStore ? std::make_unique<QtSettingsStore>() : std::make_unique<QtSettingsStore>(iniFile);
-    QCOMPARE(store->ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"), QStringLiteral("192.168.1.101"));
+    QCOMPARE(store->ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"),
+             QStringLiteral("192.168.1.101"));
     QCOMPARE(store->ReadSetting("Tolvane", "Settings", "Remote Port", "50001"), QStringLiteral("50001"));
     QVERIFY_THROWS_EXCEPTION(TolvaneError, store->WriteSetting("Tolvane", "Settings", "Remote Port", "7000"));
     struct stat status;

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/QtTcpClient.h"
 #include "platform/TolvaneError.h"
+#include "platform/qt/QtTcpClient.h"
 #include "support/LoopbackPeer.h"
 #include "support/RawPeer.h"
 #include "support/spinUntil.h"
@@ -269,8 +269,9 @@ void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("a %1 of its own: ::1 with scope 1") << QStringLiteral("::1%1") << QStringLiteral("::1%1");
     // A box that repeated it whole would be too large to be mapped at all.
-    QTest::newRow("a scope of 1 MiB of letters") << QStringLiteral("::1%") + QString(1024 * 1024, u'a')
-                                                 << QStringLiteral("::1%") + QString(16, u'a') + QChar(0x2026);
+    QTest::newRow("a scope of 1 MiB of letters")
+        << QStringLiteral("::1%") + QString(1024 * 1024, u'a')
+        << QStringLiteral("::1%") + QString(16, u'a') + QChar(0x2026);
 }
 
 void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped()
@@ -287,8 +288,9 @@ void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped()
         client->SendData(QStringLiteral("command1"));
         QFAIL("sent while the connection was being made");
     } catch (const TolvaneError &error) {
-        QCOMPARE(error.description(), QStringLiteral("Not connected yet: the connection to ") + shown + QStringLiteral(" port ")
-                                          + QString::number(port) + QStringLiteral(" is still being made."));
+        QCOMPARE(error.description(), QStringLiteral("Not connected yet: the connection to ") + shown
+                                          + QStringLiteral(" port ") + QString::number(port)
+                                          + QStringLiteral(" is still being made."));
     }
     client->Close();
 }

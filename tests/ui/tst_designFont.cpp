@@ -53,12 +53,14 @@ void tst_designFont::aMissingDefaultFaceIsReplaced_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<QFont::StyleHint>("hint");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("a face the system lacks") << QStringLiteral("No Such Face 1234") << QFont::AnyStyle << false;
+    QTest::newRow("a face the system lacks")
+        << QStringLiteral("No Such Face 1234") << QFont::AnyStyle << false;
     // As Wine's dialog font comes where its face is missing.
     QTest::newRow("a face the system lacks, that falls back to a serif one")
         << QStringLiteral("No Such Face 1234") << QFont::Serif << false;
     if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")))
-        QTest::newRow("a face the system has") << QStringLiteral("DejaVu Sans Mono") << QFont::AnyStyle << true;
+        QTest::newRow("a face the system has")
+            << QStringLiteral("DejaVu Sans Mono") << QFont::AnyStyle << true;
 }
 
 void tst_designFont::aMissingDefaultFaceIsReplaced()

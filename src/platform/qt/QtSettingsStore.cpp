@@ -92,9 +92,10 @@ bool readsCleanly(const QString &fileName)
 // made exclusively, so that a link of that name is never followed.
 void setAside(const QString &fileName)
 {
-    const TolvaneError failed(QStringLiteral("The settings file %1 cannot be read, and could not be set aside "
-                                             "before saving: nothing was saved.")
-                                  .arg(QDir::toNativeSeparators(fileName)));
+    const TolvaneError failed(
+        QStringLiteral("The settings file %1 cannot be read, and could not be set aside "
+                       "before saving: nothing was saved.")
+            .arg(QDir::toNativeSeparators(fileName)));
     QString aside;
     for (int n = 1;; ++n) {
         aside = fileName + (n == 1 ? QStringLiteral(".unreadable") : QStringLiteral(".unreadable-%1").arg(n));
@@ -173,8 +174,7 @@ void QtSettingsStore::WriteSetting(const QString &appName, const QString &sectio
     store->sync();
     // Only a failed write counts: a garbled file that it replaced does not.
     if (store->status() == QSettings::AccessError) {
-        throw TolvaneError(
-            QStringLiteral("The setting \"%1\" could not be saved in %2.")
-                .arg(key, QDir::toNativeSeparators(store->fileName())));
+        throw TolvaneError(QStringLiteral("The setting \"%1\" could not be saved in %2.")
+                               .arg(key, QDir::toNativeSeparators(store->fileName())));
     }
 }
