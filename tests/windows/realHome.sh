@@ -23,6 +23,7 @@ case $what in
     if ! changes=$(listing | diff "$record" -); then
       echo "The suite changed the real home ($HOME):" >&2
       echo "$changes" >&2
+      echo "(Another Wine run on this machine at the same time, with its menu builder on, writes there too.)" >&2
       exit 1
     fi
     echo "The real home is as it was." ;;
