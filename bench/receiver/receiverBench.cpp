@@ -14,8 +14,8 @@
 //   window         a window on that Xvfb gets the key press
 #include "platform/x11/X11KeyMaker.h"
 #include "receiver/receiver.h"
-#include "support/X11TestWindow.h"
-#include "support/XvfbServer.h"
+#include "support/core/X11TestWindow.h"
+#include "support/core/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -3,9 +3,9 @@
 
 #include "platform/TolvaneError.h"
 #include "platform/qt/QtSettingsStore.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/FakeTcpClient.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,12 @@
 
 #include "platform/TolvaneError.h"
 #include "platform/qt/QtTcpClient.h"
-#include "support/LoopbackPeer.h"
-#include "support/RawPeer.h"
-#include "support/spinUntil.h"
-#include "support/testMain.h"
+#include "support/core/ClosedPort.h"
+#include "support/core/LoopbackPeer.h"
+#include "support/core/RawPeer.h"
+#include "support/core/runUntilIdle.h"
+#include "support/core/spinUntil.h"
+#include "support/widgets/testMain.h"
 
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -130,7 +132,7 @@ void tst_QtTcpClientFaults::resetBeforeWeLookedIsOneEventAndNoSecondDial()
     RawPeer::reset(accepted);
 
     QTRY_COMPARE(closes->count() + errors->count(), 1);
-    QTest::qWait(200);
+    QVERIFY(runUntilIdle());
     QCOMPARE(closes->count() + errors->count(), 1);
     QCOMPARE(client->State(), SocketState::Closed);
     // Nobody dialled again behind the user's back.
@@ -210,7 +212,7 @@ void tst_QtTcpClientFaults::eventsQueuedBeforeAReconnectAreDropped()
     client->Connect();
     QTRY_COMPARE(peer.acceptedCount(), 2);
     QTRY_COMPARE(client->State(), SocketState::Connected);
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QCOMPARE(closes->count(), 0);
     QCOMPARE(arrivals.count(), 0);
 }
@@ -259,7 +261,7 @@ void tst_QtTcpClientFaults::hostWithAControlCharacterIsRefused()
     client->setRemotePort(peer.port());
     QVERIFY_THROWS_EXCEPTION(TolvaneError, client->setRemoteHost(host));
     QVERIFY_THROWS_EXCEPTION(TolvaneError, client->Connect());
-    QTest::qWait(50);
+    QVERIFY(runUntilIdle());
     QCOMPARE(peer.acceptedCount(), 0);
 }
 
@@ -278,7 +280,8 @@ void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped()
 {
     QFETCH(QString, host);
     QFETCH(QString, shown);
-    const quint16 port = LoopbackPeer::closedPort();
+    const ClosedPort closed;
+    const quint16 port = closed.port();
     client->setRemoteHost(host);
     client->setRemotePort(port);
     client->Connect();

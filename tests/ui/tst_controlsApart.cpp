@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QLabel>
 
@@ -29,10 +28,8 @@ void tst_controlsApart::noControlTouchesAnother_data()
 void tst_controlsApart::noControlTouchesAnother()
 {
     QFETCH(QString, window);
-    QStringList log;
-    LoggingSettingsStore settings(log);
-    settings.values.insert(QStringLiteral("Tolvane/Settings/Remote IP"), QStringLiteral("192.168.100.200"));
-    MainWindowRig rig(settings, std::make_unique<FakeTcpClient>(log));
+    // Real text in the address box, as long as an address grows.
+    MainWindowRig rig(nullptr, {{QStringLiteral("Tolvane/Settings/Remote IP"), QStringLiteral("192.168.100.200")}});
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     frmAbout about(rig.platform, rig.window.get());
