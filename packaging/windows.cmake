@@ -72,10 +72,15 @@ set(CPACK_PACKAGE_EXECUTABLES tolvane "${TOLVANE_TITLE}" tolvane-receiver "${TOL
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN tolvane.exe)
 # A 64-bit installer for a 64-bit program: NSIS makes 32-bit ones unless
-# told. The uninstaller's caption is given whole: the default ends in a blank.
+# told.
 set(CPACK_NSIS_DEFINES "  Target amd64-unicode
   !include FileFunc.nsh
   UninstallCaption \"${TOLVANE_TITLE} Uninstall\"")
+# Modern UI appends a subcaption of one blank to the last pages' titles
+# ("Tolvane Uninstall "); this code comes after its own, and "" is NSIS's
+# default (": Completed").
+set(CPACK_NSIS_INSTALLER_FINISH_TITLE_CODE "SubCaption 4 \"\"
+  UninstallSubCaption 2 \"\"")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME "${TOLVANE_TITLE}")
 set(CPACK_NSIS_PACKAGE_NAME "${TOLVANE_TITLE}")

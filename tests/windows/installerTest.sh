@@ -24,6 +24,9 @@ license=$(sed -n 's/^ *!insertmacro MUI_PAGE_LICENSE "\(.*\)"/\1/p' "$nsi")
 head -1 "$license" | grep -q 'GNU GENERAL PUBLIC LICENSE' || fail "the licence page shows $license"
 grep -q '^ *!define MUI_FINISHPAGE_RUN ".*\\tolvane\.exe"' "$nsi" || fail "the last page does not offer to run Tolvane"
 grep -qx ' *UninstallCaption "Tolvane Uninstall"' "$nsi" || fail "the uninstaller's title is not \"Tolvane Uninstall\""
+# Modern UI's subcaption of one blank on the last page, replaced after it.
+sed -n '/MUI_UNPAGE_INSTFILES\|MUI_PAGE_INSTFILES/,$p' "$nsi" | grep -qx ' *UninstallSubCaption 2 ""' ||
+  fail "the uninstaller's last page keeps a title that ends in a blank"
 
 root="$WINEPREFIX/drive_c/Program Files/Tolvane"
 shortcuts() { find "$WINEPREFIX/drive_c" -ipath '*/start menu/*' -iname 'Tolvane*.lnk' 2>/dev/null | sed 's|.*/||' | sort; }
