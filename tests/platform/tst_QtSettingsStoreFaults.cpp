@@ -91,6 +91,8 @@ void tst_QtSettingsStoreFaults::unreadableFilesAreSetAsideBeforeAWrite_data()
     QTest::newRow("a byte that is not UTF-8 in the port")
         << QByteArray("[Tolvane]\nSettings\\Remote%20IP=10.0.0.9\nSettings\\Remote%20Port=60\xe9\n");
     QTest::newRow("a NUL after the last line") << goodSection + QByteArray(1, '\0');
+    QTest::newRow("a character cut short at the end")
+        << QByteArray("[Tolvane]\nSettings\\Remote%20IP=10.0.0.9\nSettings\\Remote%20Port=6001\xc3");
     QTest::newRow("binary") << QByteArray("\x00\x01[\xff\xfe\n\x80=\x00", 10) + noise(4096);
     QTest::newRow("huge: 100 MB of noise") << noise(100 * 1024 * 1024);
 }

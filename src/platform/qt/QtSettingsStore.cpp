@@ -54,22 +54,17 @@ bool isRegularOrAbsent(const QString &fileName)
 
 // Whether the bytes are text that reads back as it is: UTF-8 without a NUL.
 // QSettings turns anything else into U+FFFD or cuts it short, and would
-// write that back over the whole file.
+// write that back over the whole file. Asked only of files that QSettings
+// read cleanly, which are small.
 bool isText(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(64 * 1024);
-        if (chunk.isEmpty() || chunk.contains('\0'))
-            return false;
-        const QString decoded = utf8.decode(chunk);
-        if (utf8.hasError())
-            return false;
-    }
-    return true;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError() && !bytes.contains('\0');
 }
 
 // Whether QSettings can read all of the file. It tells of a damaged file
