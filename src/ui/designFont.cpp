@@ -37,7 +37,7 @@ void useSansSerifDefaultFont()
 
 QString findDesignFamily()
 {
-    const QString designed = sansSerifFamilies.first();
+    const QString &designed = sansSerifFamilies.first();
     if (QFontDatabase::hasFamily(designed))
         return designed;
     return QFontInfo(QApplication::font()).family();
