@@ -6,6 +6,7 @@
 #include "receiver/keyNames.h"
 #include "receiver/programBindings.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -112,8 +113,9 @@ ButtonActions defaultButtonActions()
 
 QString buttonSettingsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/tolvane-receiver.conf");
+    // Shown in messages as the system writes paths; Qt reads either form.
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                    + QStringLiteral("/tolvane-receiver.conf"));
 }
 
 ButtonActions readButtonActions(const QString &path)

@@ -4,23 +4,38 @@
 #pragma once
 
 #include <QFont>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QGuiApplication>
+#include <QStringList>
 
-// The family that stands for the face the windows were designed in, found
-// once a run. Where that face is missing, asking for it by name sends the
-// toolkit through its search for a substitute at every new size and weight;
-// the face the windows' default font resolved to serves instead, as any
-// sans-serif face does.
+// Sans-serif faces in the order they are looked for where a window's face is
+// missing: the designed face's heir on Windows, then the commonest ones.
+inline const QStringList sansSerifFamilies{
+    QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+    QStringLiteral("Tahoma"),        QStringLiteral("Segoe UI"),
+    QStringLiteral("Arial"),         QStringLiteral("DejaVu Sans"),
+};
+
+// The first of the families that this system has, else whatever face it
+// draws for a sans-serif request. Never a serif face chosen by default.
+QString sansSerifFamily(const QStringList &families = sansSerifFamilies);
+
+// Whether the system draws the font's own face rather than a substitute.
+bool hasOwnFace(const QFont &font);
+
+// The windows' default font: the toolkit's dialog font, in a sans-serif face
+// of the system where its own face is missing (Wine without the face that
+// it names draws it in a serif one). Call it once, after QApplication.
+void useSansSerifDefaultFont();
+
+// The family that stands for the face the windows were designed in:
+// "MS Sans Serif" where the system has it, else the default font's face.
+QString findDesignFamily();
+
+// findDesignFamily(), found once a run: asking for a missing face by name
+// sends the toolkit through its search for a substitute at every new size
+// and weight.
 inline QString designFamily()
 {
-    static const QString family = [] {
-        const QString designed = QStringLiteral("MS Sans Serif");
-        if (QFontDatabase::hasFamily(designed))
-            return designed;
-        return QFontInfo(QGuiApplication::font()).family();
-    }();
+    static const QString family = findDesignFamily();
     return family;
 }
 
