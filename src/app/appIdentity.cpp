@@ -3,7 +3,7 @@
 
 #include "app/appIdentity.h"
 
-#include "ui/designFont.h"
+#include "ui/windowsFont.h"
 #include "ui/pictures.h"
 
 #include <appIdentityConfig.h>

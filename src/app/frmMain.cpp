@@ -11,7 +11,7 @@
 #include "settings/connectionSettings.h"
 #include "ui/CommandButton.h"
 #include "ui/TextBox.h"
-#include "ui/designFont.h"
+#include "ui/windowsFont.h"
 #include "ui/makeLabel.h"
 #include "ui/twips.h"
 #include "words/commandTable.h"
@@ -102,7 +102,7 @@ void frmMain::buildWindow()
                         txtPortPlace.left);
     txtPort = makeTextBox(client, QStringLiteral("txtPort"), lblPort, txtPortPlace);
 
-    const QFont font = designFont(12, QFont::Bold);
+    const QFont font = windowsFont(12, QFont::Bold);
     for (std::size_t i = 0; i < commandTable.size(); ++i) {
         const CommandRow &row = commandTable[i];
         auto *button = new CommandButton(QString::fromUtf8(row.caption), client);

@@ -12,7 +12,7 @@ class QWidget;
 
 // A label in its place. With the left edge of the control that follows it
 // on its row (in twips), it ends a few pixels before that control however
-// the design placed it, and its caption is drawn smaller where this
+// the layout table placed it, and its caption is drawn smaller where this
 // system's dialog font would not fit it there.
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place,
                   int nextControlLeft = -1);

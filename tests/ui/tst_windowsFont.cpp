@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "support/widgets/testMain.h"
-#include "ui/designFont.h"
+#include "ui/windowsFont.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 
 // Where the face that the windows name is missing, they are drawn in a
 // sans-serif face of the system, never in whatever the toolkit falls back to.
-class tst_designFont : public QObject
+class tst_windowsFont : public QObject
 {
     Q_OBJECT
 
@@ -24,12 +24,12 @@ class tst_designFont : public QObject
     QFont startingFont = QApplication::font();
 };
 
-void tst_designFont::cleanup()
+void tst_windowsFont::cleanup()
 {
     QApplication::setFont(startingFont);
 }
 
-void tst_designFont::fallbackIsTheFirstFaceTheSystemHas_data()
+void tst_windowsFont::fallbackIsTheFirstFaceTheSystemHas_data()
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
         QSKIP("The DejaVu faces are what the test suite measures with.");
@@ -41,14 +41,14 @@ void tst_designFont::fallbackIsTheFirstFaceTheSystemHas_data()
         << QStringList{"No Such Face 1", "DejaVu Sans", "DejaVu Serif"} << "DejaVu Sans";
 }
 
-void tst_designFont::fallbackIsTheFirstFaceTheSystemHas()
+void tst_windowsFont::fallbackIsTheFirstFaceTheSystemHas()
 {
     QFETCH(QStringList, families);
     QFETCH(QString, chosen);
     QCOMPARE(sansSerifFamily(families), chosen);
 }
 
-void tst_designFont::aMissingDefaultFaceIsReplaced_data()
+void tst_windowsFont::aMissingDefaultFaceIsReplaced_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QFont::StyleHint>("hint");
@@ -63,7 +63,7 @@ void tst_designFont::aMissingDefaultFaceIsReplaced_data()
             << QStringLiteral("DejaVu Sans Mono") << QFont::AnyStyle << true;
 }
 
-void tst_designFont::aMissingDefaultFaceIsReplaced()
+void tst_windowsFont::aMissingDefaultFaceIsReplaced()
 {
     QFETCH(QString, family);
     QFETCH(QFont::StyleHint, hint);
@@ -80,10 +80,10 @@ void tst_designFont::aMissingDefaultFaceIsReplaced()
     }
     const QString drawn = QFontInfo(now).family();
     QVERIFY2(sansSerifFamilies.contains(drawn) || drawn == sansSerifFamily(), qPrintable(drawn));
-    // The designed face stands in by the same rule where it is missing.
-    QVERIFY2(sansSerifFamilies.contains(findDesignFamily()) || findDesignFamily() == sansSerifFamily(),
-             qPrintable(findDesignFamily()));
+    // The windows' own face stands in by the same rule where it is missing.
+    QVERIFY2(sansSerifFamilies.contains(findWindowsFamily()) || findWindowsFamily() == sansSerifFamily(),
+             qPrintable(findWindowsFamily()));
 }
 
-TOLVANE_TEST_MAIN(tst_designFont)
-#include "tst_designFont.moc"
+TOLVANE_TEST_MAIN(tst_windowsFont)
+#include "tst_windowsFont.moc"

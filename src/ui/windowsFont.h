@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Sans-serif faces in the order they are looked for where a window's face is
-// missing: the designed face's heir on Windows, then the commonest ones.
+// missing: the windows' own face and its heir on Windows, then the commonest ones.
 inline const QStringList sansSerifFamilies{
     QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
     QStringLiteral("Tahoma"),        QStringLiteral("Segoe UI"),
@@ -26,22 +26,22 @@ bool hasOwnFace(const QFont &font);
 // it names draws it in a serif one). Call it once, after QApplication.
 void useSansSerifDefaultFont();
 
-// The family that stands for the face the windows were designed in:
+// The family that stands for the windows' own face:
 // "MS Sans Serif" where the system has it, else the default font's face.
-QString findDesignFamily();
+QString findWindowsFamily();
 
-// findDesignFamily(), found once a run: asking for a missing face by name
+// findWindowsFamily(), found once a run: asking for a missing face by name
 // sends the toolkit through its search for a substitute at every new size
 // and weight.
-inline QString designFamily()
+inline QString windowsFamily()
 {
-    static const QString family = findDesignFamily();
+    static const QString family = findWindowsFamily();
     return family;
 }
 
-inline QFont designFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
+inline QFont windowsFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(designFamily());
+    QFont font(windowsFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setWeight(weight);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/designFont.h"
+#include "ui/windowsFont.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -35,10 +35,10 @@ void useSansSerifDefaultFont()
     QApplication::setFont(font);
 }
 
-QString findDesignFamily()
+QString findWindowsFamily()
 {
-    const QString &designed = sansSerifFamilies.first();
-    if (QFontDatabase::hasFamily(designed))
-        return designed;
+    const QString &ownFace = sansSerifFamilies.first();
+    if (QFontDatabase::hasFamily(ownFace))
+        return ownFace;
     return QFontInfo(QApplication::font()).family();
 }
