@@ -199,6 +199,11 @@ class TimingKeyMaker final : public KeyMaker
         seen.fetch_add(1);
     }
     void changeWindow(WindowAction) override {}
+    // The look-up of the program in front is part of each press.
+    std::vector<std::string> programInFront() override
+    {
+        return inner ? inner->programInFront() : std::vector<std::string>{};
+    }
 
     KeyMaker *inner;
     std::vector<Key> keys;

@@ -3,8 +3,10 @@
 
 #include "platform/TolvaneError.h"
 #include "platform/make/makeKeyMaker.h"
-#include "receiver/buttonActions.h"
+#include "receiver/addressesToType.h"
 #include "receiver/dryRunKeyMaker.h"
+#include "receiver/keyMakerWatch.h"
+#include "receiver/programBindings.h"
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
@@ -18,17 +20,18 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QStringList>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+// A log that nobody reads any more (its reader went away) must not end us.
 void printLine(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
+    std::clearerr(stream);
 }
 
 int fail(int status, const QString &message)
@@ -41,29 +44,6 @@ void logLine(const QString &peer, const QString &text)
 {
     printLine(stdout, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                           + QStringLiteral("  ") + peer + QStringLiteral("  ") + text);
-}
-
-// The addresses to type into the remote: this computer's own, the ones on
-// the network first.
-QString addressesToType(const Receiver &receiver)
-{
-    const QHostAddress bound = receiver.address();
-    if (bound != QHostAddress(QHostAddress::Any) && bound != QHostAddress(QHostAddress::AnyIPv6)
-        && bound != QHostAddress(QHostAddress::AnyIPv4))
-        return plainAddress(bound).toString();
-    const bool ipv4Only = bound == QHostAddress(QHostAddress::AnyIPv4);
-    QStringList network;
-    QStringList loopback;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (ipv4Only && address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        QHostAddress plain(address);
-        plain.setScopeId(QString());
-        (address.isLoopback() ? loopback : network) << plain.toString();
-    }
-    std::stable_partition(network.begin(), network.end(),
-                          [](const QString &text) { return !text.contains(QLatin1Char(':')); });
-    return (network + loopback).join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -81,7 +61,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_RECEIVER_VERSION));
 
     ReceiverOptions options;
-    ButtonActions actions;
+    ProgramBindings bindings;
     const QString settingsPath = buttonSettingsPath();
     try {
         options = parseReceiverOptions(QCoreApplication::arguments());
@@ -93,13 +73,12 @@ int main(int argc, char *argv[])
             printLine(stdout, QStringLiteral("tolvane-receiver " TOLVANE_RECEIVER_VERSION));
             return 0;
         }
-        actions = readButtonActions(settingsPath);
+        bindings = ProgramBindings::read(settingsPath);
     } catch (const TolvaneError &error) {
         return fail(2, error.description());
     }
     if (options.printConfig) {
-        std::fputs(buttonSettingsText(actions, settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(),
-                   stdout);
+        std::fputs(bindings.text(settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(), stdout);
         return 0;
     }
 
@@ -110,7 +89,7 @@ int main(int argc, char *argv[])
         return fail(5, QString::fromLocal8Bit(error.what()));
     }
 
-    Receiver receiver(options, actions, *keys, logLine);
+    Receiver receiver(options, bindings, *keys, logLine);
     try {
         receiver.listen();
     } catch (const ListenFailure &failure) {
@@ -157,13 +136,18 @@ int main(int argc, char *argv[])
     stopOnSignals(&app, [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
     });
+    KeyMakerWatch watch(*keys);
+    QObject::connect(&watch, &KeyMakerWatch::lost, &app, [](const QString &why) {
+        logLine(QStringLiteral("-"), QStringLiteral("stopping: %1; no key can be made any more").arg(why));
+        QCoreApplication::exit(5);
+    });
 
     printLine(stdout, QStringLiteral("tolvane-receiver %1 listening on port %2%3")
                           .arg(QCoreApplication::applicationVersion())
                           .arg(receiver.port())
                           .arg(options.dryRun ? QStringLiteral(", dry run: no key is made") : QString()));
     printLine(stdout, QStringLiteral("Type into Tolvane the address %1 and the port %2")
-                          .arg(addressesToType(receiver))
+                          .arg(addressesToType(receiver.address(), QNetworkInterface::allAddresses()))
                           .arg(receiver.port()));
 #if defined(TOLVANE_WEB_REMOTE)
     if (web)
@@ -174,6 +158,12 @@ int main(int argc, char *argv[])
                                                 : QStringLiteral("pair it first (--pair shows how)")));
 #endif
     printLine(stdout, QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
+    for (const QString &range : options.allowed.everyoneRanges())
+        printLine(stdout, QStringLiteral("Every %1 address may connect (--allow %2), from anywhere, the "
+                                         "internet too")
+                              .arg(range.contains(QLatin1Char(':')) ? QStringLiteral("IPv6 and IPv4")
+                                                                    : QStringLiteral("IPv4"),
+                                   range));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)
                                                  ? QString()

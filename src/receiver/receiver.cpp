@@ -3,8 +3,8 @@
 
 #include "receiver/receiver.h"
 
-#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
+#include "words/commandTable.h"
 
 #include <QTcpSocket>
 #include <exception>
@@ -45,18 +45,19 @@ template <typename Act> void actOnHeldWord(WordReader &reader, std::vector<std::
 
 QString peerText(const QHostAddress &address, quint16 port)
 {
-    const QHostAddress plain = plainAddress(address);
+    QHostAddress plain = plainAddress(address);
+    plain.setScopeId(address.scopeId());
     const QString text = plain.toString();
     return (plain.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']')
                                                               : text)
            + QLatin1Char(':') + QString::number(port);
 }
 
-Receiver::Receiver(const ReceiverOptions &options, const ButtonActions &actions, KeyMaker &keys, LogLine log,
-                   QObject *parent)
+Receiver::Receiver(const ReceiverOptions &options, const ProgramBindings &bindings, KeyMaker &keys,
+                   LogLine log, QObject *parent)
     : QObject(parent)
     , options(options)
-    , actions(actions)
+    , bindings(bindings)
     , keys(keys)
     , log(std::move(log))
 {
@@ -207,11 +208,22 @@ void Receiver::act(std::size_t row)
 
 void Receiver::press(const QString &source, std::size_t row)
 {
-    const ButtonAction &action = actions[row];
     const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
                                                         QLatin1String(commandTable[row].buttonName));
+    std::vector<std::string> front;
+    try {
+        front = keys.programInFront();
+    } catch (const std::exception &) {
+        // Not knowing the program only costs its own bindings.
+    }
+    const ProgramBinding *program = bindings.programFor(front);
+    const ButtonAction &action = bindings.action(program, row);
+    const QString to = program         ? QStringLiteral(" to ") + program->name
+                       : front.empty() ? QString()
+                                       : QStringLiteral(" to ") + QString::fromStdString(front.front());
     if (action.kind == ButtonAction::Kind::None) {
-        log(source, heard + QStringLiteral("does nothing"));
+        log(source, heard + QStringLiteral("does nothing")
+                        + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3)));
         return;
     }
     try {
@@ -219,10 +231,10 @@ void Receiver::press(const QString &source, std::size_t row)
             keys.press(action.stroke);
         else
             keys.changeWindow(action.window);
-        log(source,
-            heard + buttonActionText(action) + (options.dryRun ? QStringLiteral(" (dry run)") : QString()));
+        log(source, heard + buttonActionText(action) + to
+                        + (options.dryRun ? QStringLiteral(" (dry run)") : QString()));
     } catch (const std::exception &error) {
-        log(source, heard + buttonActionText(action) + QStringLiteral(" failed: ")
+        log(source, heard + buttonActionText(action) + to + QStringLiteral(" failed: ")
                         + QString::fromLocal8Bit(error.what()));
     }
 }
