@@ -22,6 +22,13 @@ from selenium.webdriver.chrome.service import Service
 def main():
     receiver = sys.argv[1]
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), '..', 'docs', 'screenshots')
+    # Chromium writes its crash reports and caches under the home whatever
+    # its profile folder: give it, and everything started from here, a home
+    # of this run's own.
+    home = tempfile.mkdtemp(prefix='tolvane-home-')
+    for name, sub in (('HOME', ''), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
+                      ('XDG_DATA_HOME', 'data')):
+        os.environ[name] = os.path.join(home, sub) if sub else home
     folder = tempfile.mkdtemp(prefix='tolvane-shots-')
     env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
     env['XDG_CONFIG_HOME'] = folder

@@ -152,6 +152,13 @@ def main():
     parser.add_argument('--rounds', type=int, default=300)
     args = parser.parse_args()
 
+    # Chromium writes its crash reports and caches under the home whatever
+    # its profile folder: give it, and everything started from here, a home
+    # of this run's own.
+    home = tempfile.mkdtemp(prefix='tolvane-home-')
+    for name, sub in (('HOME', ''), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
+                      ('XDG_DATA_HOME', 'data')):
+        os.environ[name] = os.path.join(home, sub) if sub else home
     folder = tempfile.mkdtemp(prefix='tolvane-outside-')
     xvfb = subprocess.Popen(['Xvfb', '-displayfd', '1', '-nolisten', 'tcp', '-screen', '0', '640x480x24'],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)

@@ -462,6 +462,13 @@ def main():
         if not shutil.which(program):
             print('SKIP: no %s (the setup script installs it)' % program)
             return SKIP
+    # Chromium writes its crash reports and caches under the home whatever
+    # its profile folder: give it, and everything started from here, a home
+    # of this run's own.
+    home = tempfile.mkdtemp(prefix='tolvane-home-')
+    for name, sub in (('HOME', ''), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
+                      ('XDG_DATA_HOME', 'data')):
+        os.environ[name] = os.path.join(home, sub) if sub else home
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() else 1
 
