@@ -119,12 +119,13 @@ int main(int argc, char *argv[])
         }
     }
     if (web && options.pair) {
+        // A Windows console may not have the half blocks in its code page.
 #if defined(Q_OS_WIN)
-        const bool asciiOnly = true;
+        constexpr bool asciiOnly = true;
 #else
-        const bool asciiOnly = false;
+        constexpr bool asciiOnly = false;
 #endif
-        const auto printPairing = [&web, asciiOnly]() { printLine(stdout, web->pairingText(asciiOnly)); };
+        const auto printPairing = [&web]() { printLine(stdout, web->pairingText(asciiOnly)); };
         QObject::connect(pairing.get(), &PhonePairing::secretChanged, web.get(), printPairing);
         printPairing();
     }
