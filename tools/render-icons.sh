@@ -4,6 +4,8 @@
 #
 # Draws every picture of the program from its source drawing:
 #   resources/icons/tolvane.svg  -> hicolor PNGs for the desktop (16 to 256)
+#   resources/icons/tolvane-receiver.svg -> the same for the receiver, whose
+#                                   window takes its 64 through a Qt resource
 #                                -> XPMs for the window icon (16 to 64;
 #                                   resources/tolvane.xpm is the 32)
 #   resources/riverTrees.xpm     -> resources/riverTrees@2x.xpm (Scale2x)
@@ -26,6 +28,8 @@ svg=resources/icons/tolvane.svg
 for size in 16 24 32 48 64 128 256; do
   mkdir -p "$out/icons/hicolor/${size}x${size}/apps"
   rsvg-convert -w "$size" -h "$size" "$svg" -o "$out/icons/hicolor/${size}x${size}/apps/tolvane.png"
+  rsvg-convert -w "$size" -h "$size" resources/icons/tolvane-receiver.svg \
+    -o "$out/icons/hicolor/${size}x${size}/apps/tolvane-receiver.png"
 done
 
 # The window icon; the 32-pixel one is also the Windows program's icon.

@@ -143,9 +143,12 @@ ButtonActions readButtonActions(const QString &path)
     if (file.status() != QSettings::NoError)
         throw TolvaneError(QStringLiteral("%1 cannot be read as a settings file").arg(path));
     for (const QString &key : file.allKeys()) {
+        // The trusted remotes share the file; trustList.cpp reads them.
+        if (key.section(QLatin1Char('/'), 0, 0) == QLatin1String("Trusted"))
+            continue;
         const QString name = key.section(QLatin1Char('/'), 1);
         if (key.section(QLatin1Char('/'), 0, 0) != section || name.contains(QLatin1Char('/')))
-            throw TolvaneError(QStringLiteral("%1: \"%2\" is not in the [%3] section, the only one there is")
+            throw TolvaneError(QStringLiteral("%1: \"%2\" is not in the [%3] section (or [Trusted])")
                                    .arg(path, key, section));
         const std::optional<std::size_t> row = rowOfButton(name);
         if (!row)

@@ -3,18 +3,19 @@
 
 #include "platform/TolvaneError.h"
 #include "platform/makeKeyMaker.h"
+#include "receiver/addressesToType.h"
 #include "receiver/buttonActions.h"
 #include "receiver/dryRunKeyMaker.h"
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
+#include "receiver/trustList.h"
+#include "receiver/window/runReceiverWindow.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QNetworkInterface>
 #include <QStringList>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -39,39 +40,29 @@ void logLine(const QString &peer, const QString &text)
                           + QStringLiteral("  ") + peer + QStringLiteral("  ") + text);
 }
 
-// The addresses to type into the remote: this computer's own, the ones on
-// the network first.
-QString addressesToType(const Receiver &receiver)
+// What the trusted list means for whoever reads the start-up lines.
+QString trustText(const Receiver &receiver)
 {
-    const QHostAddress bound = receiver.address();
-    if (bound != QHostAddress(QHostAddress::Any) && bound != QHostAddress(QHostAddress::AnyIPv6)
-        && bound != QHostAddress(QHostAddress::AnyIPv4))
-        return plainAddress(bound).toString();
-    const bool ipv4Only = bound == QHostAddress(QHostAddress::AnyIPv4);
-    QStringList network;
-    QStringList loopback;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (ipv4Only && address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        QHostAddress plain(address);
-        plain.setScopeId(QString());
-        (address.isLoopback() ? loopback : network) << plain.toString();
-    }
-    std::stable_partition(network.begin(), network.end(),
-                          [](const QString &text) { return !text.contains(QLatin1Char(':')); });
-    return (network + loopback).join(QStringLiteral(", "));
+    if (receiver.openToAll())
+        return QStringLiteral("Trusted remotes: none given, so any allowed peer may steer, and a new one "
+                              "replaces the one before; --trust ADDRESS lets only that remote in");
+    return QStringLiteral("Trusted remotes: %1; any other is turned away (there is no window to ask in)")
+        .arg(receiver.trust().remotes().join(QStringLiteral(", ")));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const bool window = wantsWindow(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        window ? makeWindowApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-receiver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_RECEIVER_VERSION));
 
     ReceiverOptions options;
     ButtonActions actions;
+    TrustList trust;
     const QString settingsPath = buttonSettingsPath();
     try {
         options = parseReceiverOptions(QCoreApplication::arguments());
@@ -84,6 +75,9 @@ int main(int argc, char *argv[])
             return 0;
         }
         actions = readButtonActions(settingsPath);
+        trust = TrustList(settingsPath);
+        for (const QHostAddress &address : options.trusted)
+            trust.addGiven(address);
     } catch (const TolvaneError &error) {
         return fail(2, error.description());
     }
@@ -93,6 +87,9 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (window)
+        return runReceiverWindow(options, actions, trust, logLine);
+
     std::unique_ptr<KeyMaker> keys;
     try {
         keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker();
@@ -101,12 +98,13 @@ int main(int argc, char *argv[])
     }
 
     Receiver receiver(options, actions, *keys, logLine);
+    receiver.setTrust(trust, false);
     try {
         receiver.listen();
     } catch (const ListenFailure &failure) {
         return fail(failure.exitStatus, failure.message);
     }
-    stopOnSignals(&app, [](const char *signalName) {
+    stopOnSignals(app.get(), [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
     });
 
@@ -115,12 +113,13 @@ int main(int argc, char *argv[])
                           .arg(receiver.port())
                           .arg(options.dryRun ? QStringLiteral(", dry run: no key is made") : QString()));
     printLine(stdout, QStringLiteral("Type into Tolvane the address %1 and the port %2")
-                          .arg(addressesToType(receiver))
+                          .arg(addressesToType(receiver.address()).join(QStringLiteral(", ")))
                           .arg(receiver.port()));
     printLine(stdout, QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
+    printLine(stdout, trustText(receiver));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)
                                                  ? QString()
                                                  : QStringLiteral(" (not there: the defaults)")));
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -5,6 +5,7 @@
 
 #include "app/commandTable.h"
 #include "platform/KeyMaker.h"
+#include "platform/TolvaneError.h"
 
 #include <QTcpSocket>
 #include <exception>
@@ -49,17 +50,43 @@ Receiver::Receiver(const ReceiverOptions &options, const ButtonActions &actions,
     , actions(actions)
     , keys(keys)
     , log(std::move(log))
+    , limit(options.wordsPerSecond)
 {
+    clock.start();
     holdTimer.setSingleShot(true);
     holdTimer.setTimerType(Qt::PreciseTimer);
+    dropTimer.setInterval(1000);
     connect(&server, &QTcpServer::newConnection, this, &Receiver::server_newConnection);
     connect(&holdTimer, &QTimer::timeout, this, &Receiver::holdTimer_timeout);
+    connect(&dropTimer, &QTimer::timeout, this, &Receiver::dropTimer_timeout);
 }
 
 Receiver::~Receiver()
 {
     if (connection)
         connection->disconnect(this);
+    for (const Held &stranger : std::as_const(held))
+        if (stranger.socket)
+            stranger.socket->disconnect(this);
+}
+
+void Receiver::setTrust(const TrustList &list, bool askAboutStrangers)
+{
+    trustList = list;
+    asking = askAboutStrangers;
+}
+
+QString Receiver::remoteAddress() const
+{
+    return connection ? TrustList::key(connection->peerAddress()) : QString();
+}
+
+QStringList Receiver::waiting() const
+{
+    QStringList addresses;
+    for (const Held &stranger : held)
+        addresses << stranger.address;
+    return addresses;
 }
 
 void Receiver::listen()
@@ -93,14 +120,36 @@ void Receiver::server_newConnection()
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         const QString newPeer = peerText(socket->peerAddress(), socket->peerPort());
         if (!options.allowed.allows(socket->peerAddress())) {
-            log(newPeer,
-                QStringLiteral("refused: not in the allowed addresses (%1)").arg(options.allowed.text()));
-            socket->abort();
-            socket->deleteLater();
+            refuse(socket, newPeer,
+                   QStringLiteral("refused: not in the allowed addresses (%1)").arg(options.allowed.text()));
             continue;
         }
-        accept(socket, newPeer);
+        switch (trustList.verdict(socket->peerAddress())) {
+        case TrustList::Verdict::Trusted:
+            accept(socket, newPeer);
+            break;
+        case TrustList::Verdict::Refused:
+            refuse(socket, newPeer, QStringLiteral("refused: turned away before, while this receiver runs"));
+            break;
+        case TrustList::Verdict::Unknown:
+            if (openToAll())
+                accept(socket, newPeer);
+            else if (asking)
+                hold(socket, newPeer);
+            else
+                refuse(socket, newPeer,
+                       QStringLiteral("refused: not a trusted remote (trusted: %1)")
+                           .arg(trustList.remotes().join(QStringLiteral(", "))));
+            break;
+        }
     }
+}
+
+void Receiver::refuse(QTcpSocket *socket, const QString &newPeer, const QString &why)
+{
+    log(newPeer, why);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
@@ -118,21 +167,159 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
             rows.clear();
             reader.release(rows);
             for (const std::size_t row : rows)
-                act(row);
+                word(row);
             dropConnection();
         }
         change = QStringLiteral("connected, replacing %1").arg(oldPeer);
     }
     connection = socket;
     peer = newPeer;
+    since = QDateTime::currentDateTime();
     reader = WordReader();
+    limit = WordRateLimit(options.wordsPerSecond);
     garbageLogged = false;
     keepAliveSoon(socket);
     connect(socket, &QTcpSocket::readyRead, this, &Receiver::connection_readyRead);
     connect(socket, &QTcpSocket::disconnected, this, &Receiver::connection_disconnected);
     log(peer, change);
+    emit remoteChanged(change);
     if (socket->bytesAvailable() > 0)
         readWords();
+}
+
+// Its words are read and thrown away: a yes later does not make them.
+void Receiver::hold(QTcpSocket *socket, const QString &newPeer)
+{
+    const QString address = TrustList::key(socket->peerAddress());
+    const qsizetype place = waiting().indexOf(address);
+    if (place < 0 && held.size() >= maxWaiting) {
+        refuse(socket, newPeer,
+               QStringLiteral("refused: %1 strangers are already waiting for an answer").arg(maxWaiting));
+        return;
+    }
+    // A stranger that comes again keeps its place in the queue, with its
+    // newest connection.
+    if (place >= 0) {
+        if (QTcpSocket *earlier = held.at(place).socket) {
+            earlier->disconnect(this);
+            earlier->abort();
+            earlier->deleteLater();
+        }
+        held[place] = Held{address, newPeer, socket};
+    } else {
+        held.append(Held{address, newPeer, socket});
+    }
+    connect(socket, &QTcpSocket::readyRead, this, &Receiver::held_readyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &Receiver::held_disconnected);
+    socket->readAll();
+    log(newPeer, QStringLiteral("held: not a trusted remote; its words are dropped until it is let in"));
+    if (place < 0)
+        emit promptNeeded(address);
+}
+
+Receiver::Held Receiver::takeHeld(const QString &address)
+{
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (held.at(i).address == address) {
+            Held stranger = held.takeAt(i);
+            if (stranger.socket) {
+                stranger.socket->disconnect(this);
+                stranger.socket->readAll();
+            }
+            return stranger;
+        }
+    return {};
+}
+
+void Receiver::held_readyRead()
+{
+    for (Held &stranger : held)
+        if (stranger.socket == sender()) {
+            stranger.socket->readAll();
+            if (!stranger.dropLogged)
+                log(stranger.peer, QStringLiteral("dropping what it sends: not let in (said once)"));
+            stranger.dropLogged = true;
+        }
+}
+
+void Receiver::held_disconnected()
+{
+    for (const Held &stranger : std::as_const(held))
+        if (stranger.socket == sender()) {
+            const QString address = stranger.address;
+            log(stranger.peer, QStringLiteral("closed by the stranger before an answer"));
+            if (const QPointer<QTcpSocket> socket = takeHeld(address).socket)
+                socket->deleteLater();
+            emit promptWithdrawn(address);
+            return;
+        }
+}
+
+void Receiver::answer(const QString &address, TrustAnswer answer)
+{
+    const QHostAddress where(address);
+    Held stranger = takeHeld(address);
+    if (!stranger.peer.isEmpty())
+        emit promptWithdrawn(address);
+    if (answer == TrustAnswer::Refuse) {
+        trustList.refuse(where);
+        emit trustChanged();
+        if (stranger.socket)
+            refuse(stranger.socket, stranger.peer, QStringLiteral("refused by the user"));
+        return;
+    }
+    QString failure;
+    if (answer == TrustAnswer::AllowOnce) {
+        trustList.allowOnce(where);
+    } else {
+        try {
+            trustList.allowAlways(where);
+        } catch (const TolvaneError &error) {
+            failure = error.description();
+        }
+    }
+    emit trustChanged();
+    if (stranger.socket && stranger.socket->state() == QAbstractSocket::ConnectedState) {
+        log(stranger.peer, answer == TrustAnswer::Always ? QStringLiteral("let in by the user, always")
+                                                         : QStringLiteral("let in by the user, this once"));
+        accept(stranger.socket, stranger.peer);
+    } else if (stranger.socket) {
+        stranger.socket->deleteLater();
+    }
+    if (!failure.isEmpty()) {
+        log(QStringLiteral("-"), failure);
+        throw TolvaneError(failure);
+    }
+}
+
+void Receiver::removeTrust(const QString &address)
+{
+    QString failure;
+    try {
+        trustList.remove(address);
+    } catch (const TolvaneError &error) {
+        failure = error.description();
+    }
+    emit trustChanged();
+    if (connection && remoteAddress() == address
+        && trustList.verdict(connection->peerAddress()) != TrustList::Verdict::Trusted && !openToAll()) {
+        log(peer, QStringLiteral("closed: no longer trusted"));
+        dropConnection();
+        emit remoteChanged(QStringLiteral("closed: no longer trusted"));
+    }
+    if (!failure.isEmpty()) {
+        log(QStringLiteral("-"), failure);
+        throw TolvaneError(failure);
+    }
+}
+
+void Receiver::setPaused(bool on)
+{
+    if (on == isPaused)
+        return;
+    isPaused = on;
+    log(QStringLiteral("-"), on ? QStringLiteral("paused: no key is made until it goes on again")
+                                : QStringLiteral("going on: keys are made again"));
 }
 
 void Receiver::connection_readyRead()
@@ -149,7 +336,7 @@ void Receiver::readWords()
     const bool open =
         reader.read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rows);
     for (const std::size_t row : rows)
-        act(row);
+        word(row);
     if (reader.skippedBytes() > 0 && !garbageLogged) {
         garbageLogged = true;
         log(peer, QStringLiteral("skipping bytes that form no word (said once for each connection)"));
@@ -157,6 +344,7 @@ void Receiver::readWords()
     if (!open) {
         log(peer, QStringLiteral("closed: %1 bytes in a row formed no word").arg(WordReader::garbageLimit));
         dropConnection();
+        emit remoteChanged(QStringLiteral("closed: it sent no words"));
         return;
     }
     if (reader.holding())
@@ -170,7 +358,7 @@ void Receiver::holdTimer_timeout()
     rows.clear();
     reader.release(rows);
     for (const std::size_t row : rows)
-        act(row);
+        word(row);
 }
 
 void Receiver::connection_disconnected()
@@ -184,39 +372,72 @@ void Receiver::connection_disconnected()
     rows.clear();
     reader.release(rows);
     for (const std::size_t row : rows)
-        act(row);
+        word(row);
     log(peer, QStringLiteral("closed by the remote (%1 bytes formed no word)").arg(reader.skippedBytes()));
     dropConnection();
+    emit remoteChanged(QStringLiteral("closed by the remote"));
 }
 
 void Receiver::dropConnection()
 {
     holdTimer.stop();
+    logDropped();
     QTcpSocket *socket = connection;
     connection.clear();
+    since = QDateTime();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
 }
 
-void Receiver::act(std::size_t row)
+// The words of a flood beyond the limit are counted, and said once a second.
+void Receiver::word(std::size_t row)
+{
+    if (limit.take(clock.elapsed())) {
+        press(peer, row);
+        return;
+    }
+    if (!dropTimer.isActive())
+        dropTimer.start();
+}
+
+void Receiver::dropTimer_timeout()
+{
+    logDropped();
+}
+
+void Receiver::logDropped()
+{
+    const std::uint64_t dropped = limit.takeDropped();
+    if (dropped == 0) {
+        dropTimer.stop();
+        return;
+    }
+    log(peer, QStringLiteral("dropped %1 words: more than %2 a second").arg(dropped).arg(limit.perSecond()));
+}
+
+void Receiver::press(const QString &source, std::size_t row)
 {
     const ButtonAction &action = actions[row];
     const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
                                                         QLatin1String(commandTable[row].failureTitle));
+    QString outcome;
     if (action.kind == ButtonAction::Kind::None) {
-        log(peer, heard + QStringLiteral("does nothing"));
-        return;
+        outcome = QStringLiteral("does nothing");
+    } else if (isPaused) {
+        outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action));
+    } else {
+        try {
+            if (action.kind == ButtonAction::Kind::Key)
+                keys.press(action.stroke);
+            else
+                keys.changeWindow(action.window);
+            outcome = buttonActionText(action) + (options.dryRun ? QStringLiteral(" (dry run)") : QString());
+        } catch (const std::exception &error) {
+            outcome =
+                buttonActionText(action) + QStringLiteral(" failed: ") + QString::fromLocal8Bit(error.what());
+        }
     }
-    try {
-        if (action.kind == ButtonAction::Kind::Key)
-            keys.press(action.stroke);
-        else
-            keys.changeWindow(action.window);
-        log(peer,
-            heard + buttonActionText(action) + (options.dryRun ? QStringLiteral(" (dry run)") : QString()));
-    } catch (const std::exception &error) {
-        log(peer, heard + buttonActionText(action) + QStringLiteral(" failed: ")
-                      + QString::fromLocal8Bit(error.what()));
-    }
+    log(source, heard + outcome);
+    emit pressHandled(source, row, outcome);
 }

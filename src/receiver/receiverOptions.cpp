@@ -85,6 +85,22 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                 options.allowed = AllowList();
             allowGiven = true;
             options.allowed.add(*range);
+        } else if (name == QLatin1String("--trust")) {
+            const QString text = value();
+            const std::optional<AllowList::Range> single = AllowList::parseRange(text);
+            if (text.contains(QLatin1Char('/')) || !single)
+                throw TolvaneError(
+                    QStringLiteral("--trust %1: give one address, such as 192.168.1.23").arg(text));
+            options.trusted << QHostAddress(text.trimmed());
+        } else if (name == QLatin1String("--max-rate")) {
+            const QString text = value();
+            bool ok = false;
+            options.wordsPerSecond = text.toInt(&ok);
+            if (!ok || options.wordsPerSecond < 0 || !text.at(0).isDigit())
+                throw TolvaneError(
+                    QStringLiteral("--max-rate %1: give the words a second, or 0 for no limit").arg(text));
+        } else if (argument == QLatin1String("--no-window")) {
+            options.noWindow = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (argument == QLatin1String("--print-config")) {
@@ -105,7 +121,9 @@ QString receiverHelpText()
     return QStringLiteral(
                "Usage: tolvane-receiver [OPTION]...\n"
                "Listens for Tolvane, the remote control, and turns each of its buttons into a key or a\n"
-               "window change on this computer, for the presentation program in front.\n"
+               "window change on this computer, for the presentation program in front. With a\n"
+               "display it shows a window and a tray icon; without one, or with --no-window, it\n"
+               "runs on the console and logs there.\n"
                "\n"
                "  --listen ADDRESS:PORT  listen there, not on port 50001 of every address;\n"
                "                         [ADDRESS]:PORT for IPv6, *:PORT for every address\n"
@@ -113,6 +131,12 @@ QString receiverHelpText()
                "                         192.168.1.0/24, 10.1.2.3 or fe80::/10; may be repeated,\n"
                "                         and replaces the default: loopback, link-local and the\n"
                "                         private ranges (10/8, 172.16/12, 192.168/16, fc00::/7)\n"
+               "  --trust ADDRESS        let the remote at this address steer; may be repeated, and\n"
+               "                         adds to the [Trusted] remotes of the settings file\n"
+               "  --max-rate WORDS       at most this many words a second from one remote, a short\n"
+               "                         burst allowed (default 20; 0 for no limit); the rest is\n"
+               "                         dropped and logged once a second\n"
+               "  --no-window            stay on the console, without the window and the tray icon\n"
                "  --dry-run              log what each button would do, and do nothing\n"
                "  --print-config         show what each button does, as a settings file, and stop\n"
                "  --help                 show this help and stop\n"
@@ -124,11 +148,17 @@ QString receiverHelpText()
                "A value is a key with any of Ctrl+, Alt+, Shift+ and Meta+ before it, or one of\n"
                "\"Minimize window\", \"Maximize window\" and \"Normal window\". Keys: %2.\n"
                "\n"
-               "One remote at a time: a new connection replaces the one before. Nothing is ever sent\n"
-               "back, and nothing but the twelve words does anything.\n"
+               "One remote at a time: a trusted connection replaces the one before. The window asks\n"
+               "about a remote it does not know, and holds it, its words dropped, until it is let in;\n"
+               "\"Always\" keeps it in the [Trusted] section (Remotes=ADDRESS ADDRESS ...). Without\n"
+               "the window only trusted remotes steer, or, with none trusted at all, any allowed peer.\n"
+               "Trust is by address: it keeps out a guest on the same network, not someone who can\n"
+               "take over a trusted address. Nothing is ever sent back, and nothing but the twelve\n"
+               "words does anything.\n"
                "\n"
                "Exit status: 0 stopped by Ctrl+C or SIGTERM, 1 an unexpected failure, 2 a wrong\n"
                "command line or settings file, 3 the port is taken or not allowed, 4 the address is\n"
-               "not one of this computer's, 5 no way to make keys here (no X11 display).\n")
+               "not one of this computer's, 5 no way to make keys here (no X11 display; the window\n"
+               "stays open and says so instead).\n")
         .arg(buttonSettingsPath(), keyNameList());
 }

@@ -24,6 +24,9 @@ class tst_receiverCommandLine : public QObject
     void printsTheTableInForce();
     void namesAWaylandSessionWithoutX11_data();
     void namesAWaylandSessionWithoutX11();
+    void theWindowOnWaylandSaysWhyNoKeysAreMade();
+    void saysPlainlyWhoMaySteer_data();
+    void saysPlainlyWhoMaySteer();
     void listensOnEveryAddressLogsAndStopsCleanly_data();
     void listensOnEveryAddressLogsAndStopsCleanly();
 };
@@ -57,6 +60,10 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
     QTest::newRow("a wrong range") << QStringList{"--allow", "10.0.0.0/33"}
                                    << QStringLiteral("--allow 10.0.0.0/33: give an address range");
     QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");
+    QTest::newRow("a range to trust")
+        << QStringList{"--trust", "10.0.0.0/8"} << QStringLiteral("--trust 10.0.0.0/8: give one address");
+    QTest::newRow("a rate that is no number")
+        << QStringList{"--max-rate", "fast"} << QStringLiteral("--max-rate fast: give the words a second");
 }
 
 void tst_receiverCommandLine::refusesAWrongCommandLine()
@@ -146,9 +153,48 @@ void tst_receiverCommandLine::namesAWaylandSessionWithoutX11()
 
     ReceiverProcess receiver;
     receiver.setEnvironment(variable, value);
-    QCOMPARE(receiver.run({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}), 5);
+    QCOMPARE(receiver.run(
+                 {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}),
+             5);
     QVERIFY2(receiver.errors().contains(message), qPrintable(receiver.errors()));
     QVERIFY(!receiver.output().contains(QLatin1String("listening")));
+}
+
+void tst_receiverCommandLine::theWindowOnWaylandSaysWhyNoKeysAreMade()
+{
+    ReceiverProcess receiver;
+    receiver.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
+    // A window on no screen at all: what it says is logged as well.
+    receiver.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QVERIFY2(receiver.start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}) != 0,
+             qPrintable(receiver.errors()));
+    QVERIFY2(receiver.output().contains(
+                 QLatin1String("No keys can be made here: this is a Wayland session without X11")),
+             qPrintable(receiver.output()));
+    QCOMPARE(receiver.process.state(), QProcess::Running);
+}
+
+void tst_receiverCommandLine::saysPlainlyWhoMaySteer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nobody trusted") << QStringList()
+                                    << QStringLiteral(
+                                           "Trusted remotes: none given, so any allowed peer may steer");
+    QTest::newRow("two trusted") << QStringList{"--trust", "127.0.0.2", "--trust=::ffff:127.0.0.3"}
+                                 << QStringLiteral(
+                                        "Trusted remotes: 127.0.0.2, 127.0.0.3; any other is turned away");
+}
+
+void tst_receiverCommandLine::saysPlainlyWhoMaySteer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, line);
+    ReceiverProcess receiver;
+    QVERIFY(receiver.start(arguments << QStringLiteral("--dry-run") << QStringLiteral("--listen")
+                                     << QStringLiteral("127.0.0.1:0"))
+            != 0);
+    QTRY_VERIFY2(receiver.output().contains(line), qPrintable(receiver.output()));
 }
 
 void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly_data()

@@ -25,6 +25,7 @@ class tst_receiverOverLoopback : public QObject
     void aHeldCommand1IsMadeWhenNothingFollows();
     void aHeldCommand1IsMadeWhenTheRemoteCloses();
     void keepsOrderUnderABurst();
+    void aFloodIsCutToTheLimitAndSaidOnceASecond();
     void refusesPeersOutsideTheAllowList_data();
     void refusesPeersOutsideTheAllowList();
     void anIPv4PeerOnEveryAddressIsMatchedAsIPv4();
@@ -42,6 +43,7 @@ class tst_receiverOverLoopback : public QObject
 
     FakeKeyMaker keys;
     QStringList logLines;
+    int wordsPerSecond = WordRateLimit::defaultPerSecond;
     std::unique_ptr<Receiver> receiver;
 };
 
@@ -74,6 +76,7 @@ void tst_receiverOverLoopback::init()
 {
     keys = FakeKeyMaker();
     logLines.clear();
+    wordsPerSecond = WordRateLimit::defaultPerSecond;
 }
 
 void tst_receiverOverLoopback::cleanup()
@@ -87,6 +90,7 @@ void tst_receiverOverLoopback::start(const QHostAddress &address, const AllowLis
     options.address = address;
     options.port = 0;
     options.allowed = allowed;
+    options.wordsPerSecond = wordsPerSecond;
     receiver = std::make_unique<Receiver>(
         options, defaultButtonActions(), keys,
         [this](const QString &peer, const QString &text) { logLines << peer + QLatin1String("  ") + text; });
@@ -155,6 +159,8 @@ void tst_receiverOverLoopback::aHeldCommand1IsMadeWhenTheRemoteCloses()
 
 void tst_receiverOverLoopback::keepsOrderUnderABurst()
 {
+    // The order is the word reader's; the limit would drop most of them.
+    wordsPerSecond = 0;
     start(QHostAddress::LocalHost, AllowList::localNetworks());
     auto remote = connectFrom(QHostAddress::LocalHost);
     // Forward, Back, Start and Stop only: they are keys, and command1 meets
@@ -172,6 +178,27 @@ void tst_receiverOverLoopback::keepsOrderUnderABurst()
     QTRY_COMPARE_WITH_TIMEOUT(keys.made.size(), 10000, 20000);
     QCOMPARE(madeTexts(), expected);
     QCOMPARE(logCount(QStringLiteral("skipping")), 0);
+}
+
+void tst_receiverOverLoopback::aFloodIsCutToTheLimitAndSaidOnceASecond()
+{
+    start(QHostAddress::LocalHost, AllowList::localNetworks());
+    auto remote = connectFrom(QHostAddress::LocalHost);
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i)
+        flood += "command9";
+    remote->write(flood);
+    QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("words: more than 20 a second")) == 1, 5000);
+    // The burst, and what came back in the few milliseconds of reading.
+    QVERIFY2(keys.made.size() >= WordRateLimit::defaultBurst
+                 && keys.made.size() < 2 * WordRateLimit::defaultBurst,
+             qPrintable(QString::number(keys.made.size())));
+    const int made = static_cast<int>(keys.made.size());
+    QVERIFY(logCount(QStringLiteral("dropped %1 words").arg(2000 - made)) == 1);
+    // Afterwards a person's press is made again.
+    remote->write("command2");
+    QTRY_COMPARE(madeTexts().last(), QStringLiteral("PgUp"));
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
 }
 
 void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList_data()

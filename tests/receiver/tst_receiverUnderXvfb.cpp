@@ -61,7 +61,8 @@ void tst_receiverUnderXvfb::initTestCase()
     QVERIFY(settings.open(QIODevice::WriteOnly));
     settings.write("[Buttons]\nSlower=Ctrl+Shift+F5\n");
     settings.close();
-    const quint16 port = receiver->start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    const quint16 port = receiver->start(
+        {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QVERIFY2(port != 0, qPrintable(receiver->errors()));
 
     remote.setRemoteHost(QStringLiteral("127.0.0.1"));

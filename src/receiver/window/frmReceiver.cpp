@@ -1,0 +1,317 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "receiver/window/frmReceiver.h"
+
+#include "app/commandTable.h"
+#include "platform/LoginStart.h"
+#include "platform/TolvaneError.h"
+#include "receiver/addressesToType.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *makeLabel(const QString &name, double scale, bool bold, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString now()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QString &program,
+                         const QString &problem)
+    : receiver(receiver)
+    , loginStart(loginStart)
+    , program(program)
+    , lblAddress(makeLabel(QStringLiteral("lblAddress"), 2.6, true, this))
+    , lblPort(makeLabel(QStringLiteral("lblPort"), 1.8, true, this))
+    , lblOtherAddresses(makeLabel(QStringLiteral("lblOtherAddresses"), 1.0, false, this))
+    , lblState(makeLabel(QStringLiteral("lblState"), 1.5, false, this))
+    , lblProblem(makeLabel(QStringLiteral("lblProblem"), 1.1, true, this))
+    , lstPresses(new QListWidget(this))
+    , lstTrusted(new QListWidget(this))
+    , cmdRemove(new QPushButton(QStringLiteral("&Remove"), this))
+    , chkPause(new QCheckBox(QStringLiteral("&Pause: make no keys, keep the remote"), this))
+    , chkLoginStart(new QCheckBox(QStringLiteral("&Start when I log in"), this))
+    , cmdQuit(new QPushButton(QStringLiteral("&Quit"), this))
+    , mnuTray(new QMenu(this))
+    , prompt(std::make_unique<frmTrustPrompt>())
+{
+    setObjectName(QStringLiteral("frmReceiver"));
+    setWindowTitle(QStringLiteral("Tolvane Receiver"));
+    setWindowIcon(QIcon(QStringLiteral(":/tolvane-receiver.png")));
+    lstPresses->setObjectName(QStringLiteral("lstPresses"));
+    lstPresses->setFocusPolicy(Qt::NoFocus);
+    lstTrusted->setObjectName(QStringLiteral("lstTrusted"));
+    cmdRemove->setObjectName(QStringLiteral("cmdRemove"));
+    chkPause->setObjectName(QStringLiteral("chkPause"));
+    chkLoginStart->setObjectName(QStringLiteral("chkLoginStart"));
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    lblProblem->setStyleSheet(QStringLiteral("color: #b00020"));
+    lblProblem->setText(problem);
+    lblProblem->setVisible(!problem.isEmpty());
+
+    auto *typeThis = makeLabel(QStringLiteral("lblTypeThis"), 1.0, false, this);
+    typeThis->setText(QStringLiteral("Type this into Tolvane on the remote computer:"));
+    auto *presses = new QGroupBox(QStringLiteral("Last buttons"), this);
+    (new QVBoxLayout(presses))->addWidget(lstPresses);
+    auto *trusted = new QGroupBox(QStringLiteral("Trusted remotes"), this);
+    auto *trustedLayout = new QHBoxLayout(trusted);
+    trustedLayout->addWidget(lstTrusted, 1);
+    trustedLayout->addWidget(cmdRemove, 0, Qt::AlignTop);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(chkLoginStart);
+    bottom->addStretch(1);
+    bottom->addWidget(cmdQuit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(typeThis);
+    layout->addWidget(lblAddress);
+    layout->addWidget(lblPort);
+    layout->addWidget(lblOtherAddresses);
+    layout->addSpacing(8);
+    layout->addWidget(lblState);
+    layout->addWidget(lblProblem);
+    layout->addWidget(chkPause);
+    layout->addWidget(presses, 1);
+    layout->addWidget(trusted);
+    layout->addLayout(bottom);
+    lstPresses->setMinimumHeight(lstPresses->fontMetrics().height() * (pressesShown + 1));
+    lstTrusted->setMaximumHeight(lstTrusted->fontMetrics().height() * 5);
+    resize(520, 620);
+
+    chkLoginStart->setChecked(loginStart.isOn());
+    cmdRemove->setEnabled(false);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        trayIcon = std::make_unique<QSystemTrayIcon>(windowIcon());
+        trayIcon->setToolTip(QStringLiteral("Tolvane Receiver"));
+        connect(mnuTray->addAction(QStringLiteral("Show the window")), &QAction::triggered, this,
+                &frmReceiver::mnuShow_Click);
+        QAction *pause = mnuTray->addAction(QStringLiteral("Pause"));
+        pause->setCheckable(true);
+        connect(pause, &QAction::toggled, chkPause, &QCheckBox::setChecked);
+        connect(chkPause, &QCheckBox::toggled, pause, &QAction::setChecked);
+        connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+                &frmReceiver::cmdQuit_Click);
+        trayIcon->setContextMenu(mnuTray);
+        connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &frmReceiver::trayIcon_Activated);
+        trayIcon->show();
+    }
+
+    connect(&receiver, &Receiver::remoteChanged, this, &frmReceiver::receiver_remoteChanged);
+    connect(&receiver, &Receiver::pressHandled, this, &frmReceiver::receiver_pressHandled);
+    connect(&receiver, &Receiver::promptNeeded, this, &frmReceiver::receiver_promptNeeded);
+    connect(&receiver, &Receiver::promptWithdrawn, this, &frmReceiver::receiver_promptWithdrawn);
+    connect(&receiver, &Receiver::trustChanged, this, &frmReceiver::receiver_trustChanged);
+    connect(prompt.get(), &frmTrustPrompt::answered, this, &frmReceiver::prompt_Answered);
+    connect(chkPause, &QCheckBox::toggled, this, &frmReceiver::chkPause_Toggled);
+    connect(chkLoginStart, &QCheckBox::toggled, this, &frmReceiver::chkLoginStart_Toggled);
+    connect(lstTrusted, &QListWidget::itemSelectionChanged, this, &frmReceiver::lstTrusted_SelectionChanged);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmReceiver::cmdRemove_Click);
+    connect(cmdQuit, &QPushButton::clicked, this, &frmReceiver::cmdQuit_Click);
+
+    showAddress();
+    showState();
+    receiver_trustChanged();
+    askNext();
+}
+
+frmReceiver::~frmReceiver() = default;
+
+void frmReceiver::showAddress()
+{
+    if (receiver.port() == 0) {
+        lblAddress->setText(QStringLiteral("Not listening"));
+        lblPort->clear();
+        lblOtherAddresses->clear();
+        return;
+    }
+    const QStringList addresses = addressesToType(receiver.address());
+    lblAddress->setText(addresses.value(0));
+    lblPort->setText(QStringLiteral("Port %1").arg(receiver.port()));
+    lblOtherAddresses->setText(addresses.size() > 1
+                                   ? QStringLiteral("or: ") + addresses.mid(1).join(QStringLiteral(", "))
+                                   : QString());
+    lblOtherAddresses->setVisible(addresses.size() > 1);
+}
+
+void frmReceiver::showState()
+{
+    QString state;
+    if (receiver.hasRemote())
+        state = QStringLiteral("Steered by %1 since %2")
+                    .arg(receiver.remoteAddress(), receiver.remoteSince().toString(QStringLiteral("HH:mm")));
+    else
+        state = QStringLiteral("Waiting for a remote");
+    if (receiver.paused())
+        state += QStringLiteral(" (paused: no keys are made)");
+    lblState->setText(state);
+    if (trayIcon)
+        trayIcon->setToolTip(QStringLiteral("Tolvane Receiver: ") + state);
+}
+
+void frmReceiver::addHistory(const QString &text)
+{
+    lstPresses->insertItem(0, text);
+    while (lstPresses->count() > pressesShown)
+        delete lstPresses->takeItem(lstPresses->count() - 1);
+}
+
+void frmReceiver::askNext()
+{
+    const QStringList waiting = receiver.waiting();
+    if (waiting.isEmpty()) {
+        prompt->hide();
+        return;
+    }
+    if (prompt->isVisible() && waiting.contains(prompt->address()))
+        return;
+    prompt->ask(waiting.first());
+    if (trayIcon)
+        trayIcon->showMessage(QStringLiteral("Tolvane Receiver"),
+                              QStringLiteral("Let %1 steer the slideshow?").arg(waiting.first()));
+}
+
+void frmReceiver::showFailure(const QString &text)
+{
+    lblProblem->setText(text);
+    lblProblem->setVisible(true);
+}
+
+void frmReceiver::receiver_remoteChanged(const QString &change)
+{
+    if (change.contains(QLatin1String("replacing")))
+        addHistory(QStringLiteral("%1  %2 took over (%3)").arg(now(), receiver.remoteAddress(), change));
+    showState();
+}
+
+void frmReceiver::receiver_pressHandled(const QString &, std::size_t row, const QString &outcome)
+{
+    addHistory(
+        QStringLiteral("%1  %2: %3").arg(now(), QLatin1String(commandTable[row].failureTitle), outcome));
+}
+
+void frmReceiver::receiver_promptNeeded(const QString &)
+{
+    askNext();
+}
+
+void frmReceiver::receiver_promptWithdrawn(const QString &address)
+{
+    if (prompt->address() == address)
+        prompt->hide();
+    askNext();
+}
+
+void frmReceiver::receiver_trustChanged()
+{
+    lstTrusted->clear();
+    lstTrusted->addItems(receiver.trust().remotes());
+    cmdRemove->setEnabled(false);
+}
+
+void frmReceiver::prompt_Answered(const QString &address, TrustAnswer answer)
+{
+    try {
+        receiver.answer(address, answer);
+    } catch (const TolvaneError &error) {
+        showFailure(error.description());
+    }
+    askNext();
+}
+
+void frmReceiver::chkPause_Toggled(bool on)
+{
+    receiver.setPaused(on);
+    showState();
+}
+
+void frmReceiver::chkLoginStart_Toggled(bool on)
+{
+    try {
+        if (on)
+            loginStart.turnOn(program.toStdString());
+        else
+            loginStart.turnOff();
+    } catch (const std::exception &error) {
+        showFailure(QString::fromStdString(error.what()));
+        const QSignalBlocker blocker(chkLoginStart);
+        chkLoginStart->setChecked(loginStart.isOn());
+    }
+}
+
+void frmReceiver::lstTrusted_SelectionChanged()
+{
+    cmdRemove->setEnabled(!lstTrusted->selectedItems().isEmpty());
+}
+
+void frmReceiver::cmdRemove_Click()
+{
+    const QList<QListWidgetItem *> selected = lstTrusted->selectedItems();
+    if (selected.isEmpty())
+        return;
+    try {
+        receiver.removeTrust(selected.first()->text());
+    } catch (const TolvaneError &error) {
+        showFailure(error.description());
+    }
+}
+
+void frmReceiver::cmdQuit_Click()
+{
+    prompt->hide();
+    if (trayIcon)
+        trayIcon->hide();
+    emit quitRequested();
+}
+
+void frmReceiver::mnuShow_Click()
+{
+    showNormal();
+    raise();
+}
+
+void frmReceiver::trayIcon_Activated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+        showNormal();
+        raise();
+    }
+}
+
+// The receiver goes on without its window: in the tray where there is one,
+// minimized where there is none, so that it can always be found again.
+void frmReceiver::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (trayIcon && trayIcon->isVisible())
+        hide();
+    else
+        showMinimized();
+}

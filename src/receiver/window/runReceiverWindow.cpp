@@ -1,0 +1,79 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "receiver/window/runReceiverWindow.h"
+
+#include "platform/makeKeyMaker.h"
+#include "platform/makeLoginStart.h"
+#include "receiver/dryRunKeyMaker.h"
+#include "receiver/stopOnSignals.h"
+#include "receiver/unavailableKeyMaker.h"
+#include "receiver/window/frmReceiver.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+bool wantsWindow(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char *console : {"--no-window", "--help", "-h", "--version", "--print-config"})
+            if (std::strcmp(argv[i], console) == 0)
+                return false;
+#if defined(_WIN32)
+    return true;
+#else
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+#endif
+}
+
+std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
+{
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // Closing the window leaves the receiver in the tray; Quit ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+int runReceiverWindow(const ReceiverOptions &options, const ButtonActions &actions, const TrustList &trust,
+                      const Receiver::LogLine &log)
+{
+    QStringList problems;
+    std::unique_ptr<KeyMaker> keys;
+    try {
+        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker();
+    } catch (const std::exception &error) {
+        problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+        keys = std::make_unique<UnavailableKeyMaker>(error.what());
+        log(QStringLiteral("-"), problems.last());
+    }
+    Receiver receiver(options, actions, *keys, log);
+    receiver.setTrust(trust, true);
+    try {
+        receiver.listen();
+        log(QStringLiteral("-"),
+            QStringLiteral("listening on port %1, with a window that asks about new remotes")
+                .arg(receiver.port()));
+    } catch (const ListenFailure &failure) {
+        problems << QStringLiteral("Nothing can connect: ") + failure.message;
+        log(QStringLiteral("-"), problems.last());
+    }
+    std::unique_ptr<LoginStart> loginStart = makeLoginStart();
+    frmReceiver window(receiver, *loginStart, QCoreApplication::applicationFilePath(),
+                       problems.join(QLatin1Char('\n')));
+    QObject::connect(&window, &frmReceiver::quitRequested, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    stopOnSignals(QCoreApplication::instance(), [](const char *) {});
+    window.show();
+    return QCoreApplication::exec();
+}
