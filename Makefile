@@ -1,59 +1,91 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# The two commands of the README, and the benchmarks.
-BUILD ?= build
-JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+# The README's two commands and the developers' ones, each a CMake preset
+# or two (CMakePresets.json). Every command installs what it uses first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
+# `make test` runs each fuzzer this long; `make fuzz` runs them longer.
+FUZZ_SECONDS ?= 30
+LONG_FUZZ_SECONDS ?= 600
 
-.PHONY: setup build run test bench clean
+.PHONY: setup build run test sanitize fuzz bench clean
 
 setup:
-	./scripts/setup-debian.sh
+	./scripts/setup-debian.sh run
 
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset default
+	cmake --build --preset default
 
-run: build
-	./$(BUILD)/tolvane
+run: setup
+	cmake --preset default
+	cmake --build --preset default --target tolvane
+	./build/tolvane
 
-test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	$(HARDENED) ./scripts/test-hardened.sh
+# The suite, then the suite under ASan + UBSan + LSan, then the fuzzers.
+test:
+	./scripts/setup-debian.sh test
+	cmake --workflow --preset default
+	cmake --workflow --preset asan
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --workflow --preset fuzz
 
-bench: setup
-	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DBUILD_TESTING=OFF
-	cmake --build $(BUILD)-bench -j $(JOBS)
-	./$(BUILD)-bench/bench/tolvane_xbench --markdown $(BUILD)-bench/xbench.md
-	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/tolvane_bench --markdown $(BUILD)-bench/offscreen.md
-	./bench/writeSpeedTable.sh README.md $(BUILD)-bench/xbench.md $(BUILD)-bench/offscreen.md
-	./$(BUILD)-bench/bench/receiver/receiver_bench
+sanitize:
+	./scripts/setup-debian.sh test
+	cmake --workflow --preset asan
+
+fuzz:
+	./scripts/setup-debian.sh test
+	FUZZ_SECONDS=$(LONG_FUZZ_SECONDS) cmake --workflow --preset fuzz
+
+bench:
+	./scripts/setup-debian.sh bench
+	cmake --preset bench
+	cmake --build --preset bench
+	./build-bench/bench/tolvane_xbench --markdown build-bench/xbench.md
+	QT_QPA_PLATFORM=offscreen ./build-bench/bench/tolvane_bench --markdown build-bench/offscreen.md
+	./bench/writeSpeedTable.sh README.md build-bench/xbench.md build-bench/offscreen.md
+	./build-bench/bench/receiver/receiver_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf build build-asan build-fuzz build-bench
+
+# The include graph by folder: no edge upward, no cycle.
+.PHONY: check-layout
+check-layout:
+	python3 tools/check-layout.py
 
 # The desktop side: the Debian package, its checks, the pictures and the
 # screenshots (tools/ says more about each).
-.PHONY: setup-packaging deb check-desktop icons screenshots clean-deb
+.PHONY: deb check-desktop icons screenshots annotate clean-deb
 
-setup-packaging:
-	./scripts/setup-packaging.sh
+deb: setup
+	./scripts/setup-packaging.sh deb
+	./tools/build-deb.sh
 
-deb: setup setup-packaging
-	./tools/build-deb.sh $(BUILD)-deb
+check-desktop: setup
+	./scripts/setup-packaging.sh check-desktop
+	./tools/check-desktop.sh
 
-check-desktop: setup setup-packaging
-	./tools/check-desktop.sh $(BUILD)-deb
-
-icons: setup-packaging
+icons:
+	./scripts/setup-packaging.sh icons
 	./tools/render-icons.sh
 
-screenshots: build setup-packaging
-	./tools/screenshots.sh $(BUILD)/tolvane docs/screenshots
+screenshots: build
+	./scripts/setup-packaging.sh screenshots
+	./tools/screenshots.sh build/tolvane docs/screenshots
+
+# Licence and copyright lines on every file in git that has none yet; files
+# that cannot carry a comment are named in .reuse/dep5.
+annotate:
+	./scripts/install-missing.sh reuse
+	git ls-files -z | xargs -0 reuse annotate --copyright="The Tolvane developers" --year=2026 \
+	  --license=GPL-3.0-or-later --skip-existing --skip-unrecognised
 
 clean: clean-deb
 clean-deb:
-	rm -rf $(BUILD)-deb
+	rm -rf build-deb
 
 # The Windows side: a static cross build, its whole suite on Wine, and the
 # installer (scripts/test-windows.sh; the static Qt is cached in ~/.cache/tolvane).
@@ -63,25 +95,8 @@ setup-windows:
 	./scripts/setup-windows.sh
 
 test-windows:
-	BUILD=$(BUILD)-windows JOBS=$(JOBS) ./scripts/test-windows.sh
+	JOBS=$(JOBS) ./scripts/test-windows.sh
 
 clean: clean-windows
 clean-windows:
-	rm -rf $(BUILD)-windows
-
-# The suite under ASan + UBSan + LSan, and the fuzzers (scripts/test-hardened.sh;
-# clang, in $(BUILD)-asan and $(BUILD)-fuzz). `make test` runs each fuzzer for
-# 30 s; `make fuzz FUZZ_SECONDS=600` runs them longer.
-.PHONY: sanitize fuzz clean-hardened
-FUZZ_SECONDS ?= 600
-HARDENED = JOBS=$(JOBS) ASAN_BUILD=$(BUILD)-asan FUZZ_BUILD=$(BUILD)-fuzz
-
-sanitize: setup
-	$(HARDENED) ./scripts/test-hardened.sh sanitize
-
-fuzz: setup
-	$(HARDENED) FUZZ_SECONDS=$(FUZZ_SECONDS) ./scripts/test-hardened.sh fuzz
-
-clean: clean-hardened
-clean-hardened:
-	rm -rf $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf build-windows

@@ -11,9 +11,9 @@
 #include "app/frmMain.h"
 #include "blockingPeer.h"
 #include "platform/MessageDisplay.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtTcpClient.h"
-#include "platform/makePlatform.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtTcpClient.h"
+#include "platform/make/makePlatform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

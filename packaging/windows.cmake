@@ -1,25 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# The Windows build: the Win32 bindings, one static program file with its
+# The Windows build: one static program file with its
 # icon and version, and the NSIS installer. Included from the top level
 # when building for Windows.
-
-# Plain C++ on the Win32 API: no Qt here, so the layer can be built and
-# tested with nothing but a Windows toolchain.
-add_library(tolvane_win32 STATIC
-  src/platform/win32/SystemError.cpp
-  src/platform/win32/Win32Registry.cpp
-  src/platform/win32/normalFileExists.cpp
-  src/platform/win32/startProgram.cpp
-)
-target_include_directories(tolvane_win32 PUBLIC src)
-target_link_libraries(tolvane_win32 PUBLIC advapi32)
-target_sources(tolvane_core PRIVATE
-  src/platform/Win32FileTest.cpp
-  src/platform/Win32ProgramStart.cpp
-)
-target_link_libraries(tolvane_core PUBLIC tolvane_win32)
 
 if(MINGW)
   # Without -static the program still imports the GCC runtime DLLs.

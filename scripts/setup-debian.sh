@@ -2,20 +2,39 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# Installs what building, running and testing Tolvane needs, from Debian's
-# packages, and only what is missing.
+# Installs, from Debian's packages and only where missing, what one command
+# of the Makefile needs, and nothing more:
+#   run    building and starting the programs (the default)
+#   test   the suite, the sanitizer build and the fuzzers, besides run's
+#   bench  the benchmarks, besides run's
+#
+#   setup-debian.sh [run|test|bench]...
 set -euo pipefail
 
-packages=(
+run=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
-  # The receiver: keys through XTEST, its test's own Xvfb, the word reader's fuzzer.
-  libx11-dev libxtst-dev xvfb clang libclang-rt-dev
-  # The X benchmark, besides those: paints seen through DAMAGE.
-  libxdamage-dev
-  # The sanitizer build and the fuzzers; llvm-14 symbolizes their reports.
-  clang-14 libclang-rt-14-dev llvm-14
+  # The receiver makes its keys through XTEST.
+  libx11-dev libxtst-dev
 )
+# The receiver's tests run an Xvfb of their own; clang builds the sanitizer
+# suite and the fuzzers, and llvm symbolizes their reports; python3 checks
+# the include graph.
+# The receiver's window is tested under a window manager with a tray (icewm),
+# in a network namespace of its own (iproute2), and its desktop entries are
+# validated (desktop-file-utils).
+test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-file-utils)
+# The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
+bench=(xvfb libxdamage-dev)
 
+packages=("${run[@]}")
+for group in "${@:-run}"; do
+  case $group in
+    run) ;;
+    test) packages+=("${test[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    *) echo "usage: $0 [run|test|bench]..." >&2; exit 2 ;;
+  esac
+done
 "$(dirname "$0")/install-missing.sh" "${packages[@]}"

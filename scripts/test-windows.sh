@@ -7,11 +7,9 @@
 # whole test suite on Wine: the QTest programs, the program file's icon and
 # version, a smoke run of tolvane.exe under Xvfb, and the installer.
 #
-#   BUILD   the build folder (default build-windows)
 #   JOBS    parallel jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${BUILD:-build-windows}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 ./scripts/setup-windows.sh
@@ -19,13 +17,10 @@ started=$SECONDS
 qt="$(JOBS="$jobs" ./tools/build-qt-windows.sh | tail -1)"
 echo "Static Qt for Windows: $qt ($((SECONDS - started)) s)"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/mingw-w64-x86_64.cmake" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/windows/wineRun.sh"
-cmake --build "$build" -j "$jobs"
-echo "Built $build/tolvane.exe in $((SECONDS - started)) s"
-cd "$build"
+export TOLVANE_QT_WINDOWS=$qt
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+echo "Built build-windows/tolvane.exe in $((SECONDS - started)) s"
 # Each test has its own Wine prefix and says which Qt platform it runs on.
-ctest --output-on-failure -j "$jobs"
+ctest --preset windows -j "$jobs"
 echo "Windows build and suite: $((SECONDS - started)) s"

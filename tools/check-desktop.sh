@@ -15,10 +15,9 @@
 # Installing and removing the package needs root (or sudo); a tolvane
 # package installed before is removed at the end.
 #
-#   tools/check-desktop.sh [build folder for the package]
+#   tools/check-desktop.sh      (the package is built in build-deb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-deb}
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
@@ -54,7 +53,7 @@ step "pictures against their source drawings"
 tools/render-icons.sh --check
 
 step "Debian package"
-deb=$(tools/build-deb.sh "$build" | tail -n1)
+deb=$(tools/build-deb.sh | tail -n1)
 [ -f "$deb" ] || fail "no package was built"
 echo "$deb"
 

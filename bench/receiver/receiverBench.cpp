@@ -12,7 +12,7 @@
 //   receiver       the receiver's key maker notes it when asked for the key
 //   XTEST          the same, once the key has been sent to an Xvfb of our own
 //   window         a window on that Xvfb gets the key press
-#include "platform/X11KeyMaker.h"
+#include "platform/x11/X11KeyMaker.h"
 #include "receiver/receiver.h"
 #include "support/X11TestWindow.h"
 #include "support/XvfbServer.h"

@@ -4,7 +4,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "app/readPort.h"
 #include "platform/MessageDisplay.h"
 #include "platform/TcpClient.h"
@@ -132,7 +132,7 @@ void frmMain::buildMenus()
 
 void frmMain::placeOnScreen()
 {
-    // The client area below the menu bar is what has the designed size.
+    // The layout table gives the client area below the menu bar, not the frame.
     resize(toPixels(clientArea.width), menuBar()->sizeHint().height() + toPixels(clientArea.height));
     // Without a window manager nobody else would centre it.
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -222,7 +222,7 @@ void frmMain::Command_Click(const CommandRow &row)
         tcpClient->SendData(QString::fromLatin1(row.word));
     } catch (const TolvaneError &error) {
         platform.messages.show(error.description(), MessageIcon::Exclamation,
-                               QString::fromUtf8(row.failureTitle));
+                               QString::fromUtf8(row.buttonName));
     }
 }
 

@@ -3,10 +3,10 @@
 
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
-#include "platform/QtMessageDisplay.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtTcpClient.h"
-#include "platform/makePlatform.h"
+#include "platform/qt/QtMessageDisplay.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtTcpClient.h"
+#include "platform/make/makePlatform.h"
 
 #include <QApplication>
 

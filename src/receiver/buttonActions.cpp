@@ -47,19 +47,11 @@ constexpr std::array defaults{
     DefaultAction{"Normal", "Normal window"},
 };
 
-std::optional<std::size_t> rowOfButton(const QString &name)
-{
-    for (std::size_t row = 0; row < commandTable.size(); ++row)
-        if (name.compare(QLatin1String(commandTable[row].failureTitle), Qt::CaseInsensitive) == 0)
-            return row;
-    return std::nullopt;
-}
-
 QString buttonList()
 {
     QStringList names;
     for (const CommandRow &row : commandTable)
-        names << QLatin1String(row.failureTitle);
+        names << QLatin1String(row.buttonName);
     return names.join(QStringLiteral(", "));
 }
 
@@ -120,7 +112,7 @@ ButtonActions defaultButtonActions()
 {
     ButtonActions actions{};
     for (const DefaultAction &entry : defaults) {
-        const std::optional<std::size_t> row = rowOfButton(QLatin1String(entry.button));
+        const std::optional<std::size_t> row = buttonRow(entry.button);
         const std::optional<ButtonAction> action = parseButtonAction(QLatin1String(entry.action));
         if (row && action)
             actions[*row] = *action;
@@ -150,7 +142,7 @@ ButtonActions readButtonActions(const QString &path)
         if (key.section(QLatin1Char('/'), 0, 0) != section || name.contains(QLatin1Char('/')))
             throw TolvaneError(QStringLiteral("%1: \"%2\" is not in the [%3] section (or [Trusted])")
                                    .arg(path, key, section));
-        const std::optional<std::size_t> row = rowOfButton(name);
+        const std::optional<std::size_t> row = buttonRow(name.toStdString());
         if (!row)
             throw TolvaneError(QStringLiteral("%1: there is no button \"%2\"; the buttons are %3")
                                    .arg(path, name, buttonList()));
@@ -182,7 +174,7 @@ QString buttonSettingsText(const ButtonActions &actions, const QString &path, bo
             QStringLiteral("; sends %1%2\n")
                 .arg(QLatin1String(commandTable[row].word),
                      action.kind == ButtonAction::Kind::None ? QStringLiteral(", does nothing") : QString());
-        text += QLatin1String(commandTable[row].failureTitle) + QLatin1Char('=') + buttonActionText(action)
+        text += QLatin1String(commandTable[row].buttonName) + QLatin1Char('=') + buttonActionText(action)
                 + QLatin1Char('\n');
     }
     return text;

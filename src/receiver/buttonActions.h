@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "receiver/receiver.h"
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
 #include "platform/TolvaneError.h"
 
@@ -420,7 +420,7 @@ void Receiver::press(const QString &source, std::size_t row)
 {
     const ButtonAction &action = actions[row];
     const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
-                                                        QLatin1String(commandTable[row].failureTitle));
+                                                        QLatin1String(commandTable[row].buttonName));
     QString outcome;
     if (action.kind == ButtonAction::Kind::None) {
         outcome = QStringLiteral("does nothing");

@@ -3,7 +3,7 @@
 
 #include "receiver/wordReader.h"
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 
 namespace {
 constexpr std::size_t noRow = static_cast<std::size_t>(-1);

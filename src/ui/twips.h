@@ -5,8 +5,8 @@
 
 #include <QRect>
 
-// Layouts are given in twips, as the designs were drawn: 15 twips a pixel at
-// 96 dots per inch.
+// The windows' layout tables are in twips, 15 to a pixel at 96 dots per
+// inch; each place is converted once, where its control is made.
 struct Twips
 {
     int left;

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "platform/QtMessageDisplay.h"
+#include "platform/qt/QtMessageDisplay.h"
 #include "support/FakeTcpClient.h"
 #include "support/MainWindowRig.h"
 #include "support/ModalBoxCatcher.h"

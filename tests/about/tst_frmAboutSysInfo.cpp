@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "platform/NoRegistry.h"
+#include "platform/qt/NoRegistry.h"
 #include "platform/TolvaneError.h"
 #include "support/FakeSysInfo.h"
 #include "support/Fakes.h"

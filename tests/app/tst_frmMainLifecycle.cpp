@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtSettingsStore.h"
+#include "platform/qt/QtSettingsStore.h"
 #include "support/FakeTcpClient.h"
 #include "support/MainWindowRig.h"
 #include "support/testMain.h"

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtMessageDisplay.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtTcpClient.h"
+#include "platform/qt/QtMessageDisplay.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtTcpClient.h"
 #include "support/LoopbackPeer.h"
 #include "support/MainWindowRig.h"
 #include "support/ModalBoxCatcher.h"

@@ -3,7 +3,7 @@
 
 #include "platform/ProgramStart.h"
 #include "platform/TolvaneError.h"
-#include "platform/makePlatform.h"
+#include "platform/make/makePlatform.h"
 #include "support/FakeSysInfo.h"
 #include "support/testMain.h"
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtMessageDisplay.h"
+#include "platform/qt/QtMessageDisplay.h"
 #include "support/ModalBoxCatcher.h"
 #include "support/testMain.h"
 

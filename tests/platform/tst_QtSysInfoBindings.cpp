@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtFileTest.h"
-#include "platform/QtProgramStart.h"
+#include "platform/qt/QtFileTest.h"
+#include "platform/qt/QtProgramStart.h"
 #include "platform/TolvaneError.h"
 #include "support/testMain.h"
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/makeLoginStart.h"
+#include "platform/make/makeLoginStart.h"
 #include "receiver/window/frmReceiver.h"
 #include "support/FakeKeyMaker.h"
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
 #include "support/FakeKeyMaker.h"
@@ -51,10 +51,7 @@ namespace {
 
 QByteArray wordOf(const char *button)
 {
-    for (const CommandRow &row : commandTable)
-        if (qstrcmp(row.failureTitle, button) == 0)
-            return row.word;
-    qFatal("no button %s", button);
+    return commandTable[buttonRow(button).value()].word;
 }
 
 // Some containers have no IPv6 at all, not even ::1.

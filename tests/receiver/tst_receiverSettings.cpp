@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
 #include "receiver/allowList.h"
 #include "receiver/buttonActions.h"
@@ -41,10 +41,7 @@ namespace {
 
 std::size_t rowOf(const char *button)
 {
-    for (std::size_t row = 0; row < commandTable.size(); ++row)
-        if (qstrcmp(commandTable[row].failureTitle, button) == 0)
-            return row;
-    qFatal("no button %s", button);
+    return buttonRow(button).value();
 }
 
 } // namespace
@@ -147,7 +144,7 @@ void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
     expected[rowOf("Music On")] = ButtonAction();
     expected[rowOf("Quit Slideshow")] = *parseButtonAction(QStringLiteral("Alt+F4"));
     for (std::size_t row = 0; row < actions.size(); ++row)
-        QVERIFY2(actions[row] == expected[row], commandTable[row].failureTitle);
+        QVERIFY2(actions[row] == expected[row], commandTable[row].buttonName);
 
     QVERIFY(readButtonActions(folder.filePath(QStringLiteral("absent.conf"))) == defaultButtonActions());
 }
@@ -195,7 +192,7 @@ void tst_receiverSettings::thePrintedTableReadsBackTheSame()
     const QString path = writeFile(text.toUtf8());
     const ButtonActions back = readButtonActions(path);
     for (std::size_t row = 0; row < actions.size(); ++row)
-        QVERIFY2(back[row] == actions[row], commandTable[row].failureTitle);
+        QVERIFY2(back[row] == actions[row], commandTable[row].buttonName);
 }
 
 void tst_receiverSettings::readsAddressRanges_data()

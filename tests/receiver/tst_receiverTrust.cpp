@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
@@ -92,7 +92,7 @@ namespace {
 QByteArray wordOf(const QString &button)
 {
     for (const CommandRow &row : commandTable)
-        if (button == QLatin1String(row.failureTitle))
+        if (button == QLatin1String(row.buttonName))
             return row.word;
     qFatal("no button %s", qPrintable(button));
 }

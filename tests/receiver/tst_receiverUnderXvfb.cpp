@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/commandTable.h"
-#include "platform/QtTcpClient.h"
+#include "words/commandTable.h"
+#include "platform/qt/QtTcpClient.h"
 #include "support/ReceiverProcess.h"
 #include "support/X11TestWindow.h"
 #include "support/XvfbServer.h"
@@ -40,10 +40,7 @@ namespace {
 
 QByteArray wordOf(const char *button)
 {
-    for (const CommandRow &row : commandTable)
-        if (qstrcmp(row.failureTitle, button) == 0)
-            return row.word;
-    qFatal("no button %s", button);
+    return commandTable[buttonRow(button).value()].word;
 }
 
 } // namespace

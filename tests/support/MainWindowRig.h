@@ -5,9 +5,9 @@
 
 #include "Fakes.h"
 #include "app/frmMain.h"
-#include "platform/NoRegistry.h"
+#include "platform/qt/NoRegistry.h"
 #include "platform/TcpClient.h"
-#include "platform/makePlatform.h"
+#include "platform/make/makePlatform.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "platform/makePlatform.h"
+#include "platform/make/makePlatform.h"
 #include "support/Fakes.h"
 #include "support/testMain.h"
 

@@ -3,7 +3,7 @@
 
 #include "receiver/window/frmReceiver.h"
 
-#include "app/commandTable.h"
+#include "words/commandTable.h"
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
 #include "receiver/addressesToType.h"
@@ -214,7 +214,7 @@ void frmReceiver::receiver_remoteChanged(const QString &change)
 void frmReceiver::receiver_pressHandled(const QString &, std::size_t row, const QString &outcome)
 {
     addHistory(
-        QStringLiteral("%1  %2: %3").arg(now(), QLatin1String(commandTable[row].failureTitle), outcome));
+        QStringLiteral("%1  %2: %3").arg(now(), QLatin1String(commandTable[row].buttonName), outcome));
 }
 
 void frmReceiver::receiver_promptNeeded(const QString &)

@@ -3,8 +3,8 @@
 
 #include "receiver/window/runReceiverWindow.h"
 
-#include "platform/makeKeyMaker.h"
-#include "platform/makeLoginStart.h"
+#include "platform/make/makeKeyMaker.h"
+#include "platform/make/makeLoginStart.h"
 #include "receiver/dryRunKeyMaker.h"
 #include "receiver/stopOnSignals.h"
 #include "receiver/unavailableKeyMaker.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/NoRegistry.h"
+#include "platform/qt/NoRegistry.h"
 
 std::int32_t NoRegistry::RegOpenKeyExA(Key, const std::string &, std::uint32_t, std::uint32_t, Key &result)
 {

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "platform/makeKeyMaker.h"
+#include "platform/make/makeKeyMaker.h"
 #include "receiver/addressesToType.h"
 #include "receiver/buttonActions.h"
 #include "receiver/dryRunKeyMaker.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/XdgLoginStart.h"
+#include "platform/qt/XdgLoginStart.h"
 
 #include <QDir>
 #include <QFile>

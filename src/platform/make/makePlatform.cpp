@@ -1,20 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/makePlatform.h"
+#include "platform/make/makePlatform.h"
 
 #include "platform/FileTest.h"
 #include "platform/ProgramStart.h"
 #include "platform/Registry.h"
 
 #ifdef _WIN32
-#include "platform/Win32FileTest.h"
-#include "platform/Win32ProgramStart.h"
+#include "platform/qt/Win32FileTest.h"
+#include "platform/qt/Win32ProgramStart.h"
 #include "platform/win32/Win32Registry.h"
 #else
-#include "platform/NoRegistry.h"
-#include "platform/QtFileTest.h"
-#include "platform/QtProgramStart.h"
+#include "platform/qt/NoRegistry.h"
+#include "platform/qt/QtFileTest.h"
+#include "platform/qt/QtProgramStart.h"
 #endif
 
 PlatformBindings::PlatformBindings() = default;

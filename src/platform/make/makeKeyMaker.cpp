@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/makeKeyMaker.h"
+#include "platform/make/makeKeyMaker.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -10,7 +10,7 @@
 #if defined(_WIN32)
 #include "platform/win32/SendInputKeyMaker.h"
 #elif defined(TOLVANE_HAVE_X11)
-#include "platform/X11KeyMaker.h"
+#include "platform/x11/X11KeyMaker.h"
 #endif
 
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/makeLoginStart.h"
+#include "platform/make/makeLoginStart.h"
 
 #if defined(_WIN32)
 #include "platform/win32/RunKeyLoginStart.h"
 #else
-#include "platform/XdgLoginStart.h"
+#include "platform/qt/XdgLoginStart.h"
 #endif
 
 std::unique_ptr<LoginStart> makeLoginStart()

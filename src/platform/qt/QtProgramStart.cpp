@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtProgramStart.h"
+#include "platform/qt/QtProgramStart.h"
 
 #include "platform/TolvaneError.h"
 

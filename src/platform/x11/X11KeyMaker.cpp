@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/X11KeyMaker.h"
+#include "platform/x11/X11KeyMaker.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>

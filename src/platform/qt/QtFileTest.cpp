@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtFileTest.h"
+#include "platform/qt/QtFileTest.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/QtTcpClient.h"
+#include "platform/qt/QtTcpClient.h"
 
 #include "platform/TolvaneError.h"
 

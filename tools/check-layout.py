@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Prints the include graph of the tree by folder and fails when an edge runs
+upward (against the ranks below), when the folders form a cycle, or when the
+receiver's side reaches into the remote's windows."""
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(__file__).resolve().parent.parent
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+# A folder may include its own rank and those below it, never one above.
+ranks = {
+    'src/words': 0, 'src/platform': 0,
+    'src/platform/win32': 1, 'src/platform/x11': 1, 'src/platform/qt': 2, 'src/platform/make': 3,
+    'src/ui': 4, 'src/settings': 4,
+    'src/about': 5, 'src/app': 6, 'src/receiver': 5,
+}
+# What the receiver's programs, tests, fuzzer and benchmark never include.
+remote_only = ('src/app', 'src/about', 'src/ui', 'src/settings', 'tests/support/widgets')
+receiver_side = ('src/receiver', 'tests/receiver', 'fuzz/receiver', 'bench/receiver')
+
+
+def folder_of(path):
+    return str(path.parent.relative_to(root))
+
+
+def resolve(source, name):
+    """The folder of the file that an include names, or None outside the tree."""
+    for base in (source.parent, root / 'src', root / 'tests', root / 'bench'):
+        target = base / name
+        if target.is_file():
+            return folder_of(target.resolve())
+    return None
+
+
+def rank(folder):
+    best = None
+    for prefix, value in ranks.items():
+        if (folder == prefix or folder.startswith(prefix + '/')) and (best is None or len(prefix) > len(best[0])):
+            best = (prefix, value)
+    return None if best is None else best[1]
+
+
+def main():
+    edges = {}
+    for top in ('src', 'tests', 'bench', 'fuzz'):
+        for source in sorted((root / top).rglob('*')):
+            if source.suffix not in ('.h', '.cpp') or not source.is_file():
+                continue
+            here = folder_of(source)
+            for name in include.findall(source.read_text(errors='replace')):
+                there = resolve(source, name)
+                if there and there != here:
+                    edges.setdefault(here, set()).add(there)
+
+    faults = []
+    for here in sorted(edges):
+        print(f'{here} -> {", ".join(sorted(edges[here]))}')
+        for there in edges[here]:
+            if rank(here) is not None and rank(there) is not None and rank(there) > rank(here):
+                faults.append(f'upward: {here} includes {there}')
+            if here.startswith(receiver_side) and there.startswith(remote_only):
+                faults.append(f'the receiver reaches into the remote: {here} includes {there}')
+
+    # A cycle among folders: depth-first search for a back edge.
+    state = {}
+
+    def visit(node, trail):
+        state[node] = 'open'
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == 'open':
+                faults.append('cycle: ' + ' -> '.join(trail[trail.index(nxt):] + [nxt]))
+            elif nxt not in state:
+                visit(nxt, trail + [nxt])
+        state[node] = 'done'
+
+    for node in sorted(edges):
+        if node not in state:
+            visit(node, [node])
+
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
