@@ -3,9 +3,9 @@
 
 #include "receiver/receiver.h"
 
-#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
 #include "platform/TolvaneError.h"
+#include "words/commandTable.h"
 
 #include <QTcpSocket>
 #include <exception>

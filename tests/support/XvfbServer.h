@@ -12,7 +12,7 @@
 class XvfbServer
 {
   public:
-    XvfbServer()
+    explicit XvfbServer(const QString &screen = QStringLiteral("640x480x24"))
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty())
@@ -20,7 +20,7 @@ class XvfbServer
         // -displayfd 1: it writes the display number it took to its output.
         process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                QStringLiteral("0"), QStringLiteral("640x480x24")});
+                                QStringLiteral("0"), screen});
         QByteArray out;
         QElapsedTimer timer;
         timer.start();

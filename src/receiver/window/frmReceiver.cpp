@@ -3,10 +3,10 @@
 
 #include "receiver/window/frmReceiver.h"
 
-#include "words/commandTable.h"
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
 #include "receiver/addressesToType.h"
+#include "words/commandTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,8 +213,7 @@ void frmReceiver::receiver_remoteChanged(const QString &change)
 
 void frmReceiver::receiver_pressHandled(const QString &, std::size_t row, const QString &outcome)
 {
-    addHistory(
-        QStringLiteral("%1  %2: %3").arg(now(), QLatin1String(commandTable[row].buttonName), outcome));
+    addHistory(QStringLiteral("%1  %2: %3").arg(now(), QLatin1String(commandTable[row].buttonName), outcome));
 }
 
 void frmReceiver::receiver_promptNeeded(const QString &)

@@ -63,14 +63,15 @@ void frmTrustPrompt::ask(const QString &address)
     raise();
 }
 
-// Out of the slides' middle: the bottom right corner of the screen.
+// Out of the slides' middle, and away from the tray's notification, which
+// comes up by the clock at the bottom: the top right corner of the screen.
 void frmTrustPrompt::placeInCorner()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.right() - frameGeometry().width() - 16, area.bottom() - frameGeometry().height() - 16);
+    move(area.right() - frameGeometry().width() - 16, area.top() + 16);
 }
 
 void frmTrustPrompt::cmdAllowOnce_Click()
