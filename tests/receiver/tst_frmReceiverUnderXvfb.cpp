@@ -20,6 +20,13 @@
 namespace {
 XvfbServer *xvfb = nullptr;
 WindowManagerProcess *windowManager = nullptr;
+
+// In a namespace of tests/support/inPrivateNetwork.sh: this computer's
+// address on the network, then a remote's.
+QStringList networkAddresses()
+{
+    return qEnvironmentVariable("TOLVANE_TEST_NETWORK_ADDRESSES").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 } // namespace
 
 // The window on an X server of the test's own, under a real window manager
@@ -41,7 +48,7 @@ class tst_frmReceiverUnderXvfb : public QObject
     void screenshots();
 
   private:
-    void start(const QHostAddress &address);
+    void start(const QHostAddress &address, quint16 port = 0);
     std::unique_ptr<QTcpSocket> connectFrom(const QString &from);
     QLabel *label(const QString &name) const { return window->findChild<QLabel *>(name); }
 
@@ -76,11 +83,11 @@ void tst_frmReceiverUnderXvfb::cleanup()
     slideshow.reset();
 }
 
-void tst_frmReceiverUnderXvfb::start(const QHostAddress &address)
+void tst_frmReceiverUnderXvfb::start(const QHostAddress &address, quint16 port)
 {
     ReceiverOptions options;
     options.address = address;
-    options.port = 0;
+    options.port = port;
     receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keys,
                                           [](const QString &, const QString &) {});
     receiver->setTrust(TrustList(folder.filePath(QStringLiteral("tolvane-receiver.conf"))), true);
@@ -164,7 +171,7 @@ void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
 {
     // The namespace's only interface is loopback, with one more address on it
     // that stands for this computer's address on the network.
-    const QString network = qEnvironmentVariable("TOLVANE_TEST_NETWORK_ADDRESS");
+    const QString network = networkAddresses().value(0);
     if (network.isEmpty())
         QSKIP("not in a network namespace of the test's own (tests/support/inPrivateNetwork.sh)");
     start(QHostAddress::Any);
@@ -204,10 +211,16 @@ void tst_frmReceiverUnderXvfb::screenshots()
     if (out.isEmpty())
         QSKIP("TOLVANE_SCREENSHOTS is not set");
     QDir().mkpath(out);
-    start(QHostAddress(QStringLiteral("127.0.0.1")));
+    // As a user sees it: the network's addresses and the default port, where
+    // the namespace has them.
+    const QStringList network = networkAddresses();
+    if (network.size() >= 2)
+        start(QHostAddress::Any, 50001);
+    else
+        start(QHostAddress(QStringLiteral("127.0.0.1")));
     window->resize(520, 560);
     QVERIFY(window->grab().save(out + QStringLiteral("/receiver-waiting.png")));
-    remote = connectFrom(QStringLiteral("127.0.0.2"));
+    remote = connectFrom(network.size() >= 2 ? network.at(1) : QStringLiteral("127.0.0.2"));
     QTRY_VERIFY(window->trustPrompt().isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
     QVERIFY(window->trustPrompt().grab().save(out + QStringLiteral("/receiver-prompt.png")));

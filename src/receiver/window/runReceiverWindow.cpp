@@ -11,6 +11,9 @@
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>
+#if defined(_WIN32)
+#include "platform/win32/detachOwnConsole.h"
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -75,5 +78,8 @@ int runReceiverWindow(const ReceiverOptions &options, const ButtonActions &actio
                      &QCoreApplication::quit, Qt::QueuedConnection);
     stopOnSignals(QCoreApplication::instance(), [](const char *) {});
     window.show();
+#if defined(_WIN32)
+    detachOwnConsole();
+#endif
     return QCoreApplication::exec();
 }
