@@ -112,16 +112,20 @@ void TrustList::save() const
     if (path.isEmpty())
         return;
     QStringList kept;
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        bool inSection = false;
-        while (!old.atEnd()) {
-            QString line = QString::fromUtf8(old.readLine());
-            line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
-            if (isSectionLine(line.trimmed()))
-                inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
-            if (!inSection)
-                kept << line;
+    {
+        // Closed before the new file takes its place: Windows renames over
+        // no open file.
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            bool inSection = false;
+            while (!old.atEnd()) {
+                QString line = QString::fromUtf8(old.readLine());
+                line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
+                if (isSectionLine(line.trimmed()))
+                    inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
+                if (!inSection)
+                    kept << line;
+            }
         }
     }
     while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
@@ -132,7 +136,8 @@ void TrustList::save() const
         kept << sectionLine << remotesKey + QLatin1Char('=') + saved.join(QLatin1Char(' '));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
+    // Lines end in \n on every system, as the settings reader takes them.
+    if (!file.open(QIODevice::WriteOnly)
         || file.write((kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit())
         throw TolvaneError(
             QStringLiteral("the trusted remotes cannot be kept in %1: %2").arg(path, file.errorString()));
