@@ -124,25 +124,56 @@ void Receiver::server_newConnection()
                    QStringLiteral("refused: not in the allowed addresses (%1)").arg(options.allowed.text()));
             continue;
         }
-        switch (trustList.verdict(socket->peerAddress())) {
-        case TrustList::Verdict::Trusted:
+        switch (admission(socket->peerAddress())) {
+        case Admission::Steer:
             accept(socket, newPeer);
             break;
-        case TrustList::Verdict::Refused:
-            refuse(socket, newPeer, QStringLiteral("refused: turned away before, while this receiver runs"));
+        case Admission::Ask:
+            hold(socket, newPeer);
             break;
-        case TrustList::Verdict::Unknown:
-            if (openToAll())
-                accept(socket, newPeer);
-            else if (asking)
-                hold(socket, newPeer);
-            else
-                refuse(socket, newPeer,
-                       QStringLiteral("refused: not a trusted remote (trusted: %1)")
-                           .arg(trustList.remotes().join(QStringLiteral(", "))));
+        case Admission::Refuse:
+            refuse(socket, newPeer,
+                   trustList.verdict(socket->peerAddress()) == TrustList::Verdict::Refused
+                       ? QStringLiteral("refused: turned away before, while this receiver runs")
+                       : QStringLiteral("refused: not a trusted remote (trusted: %1)")
+                             .arg(trustList.remotes().join(QStringLiteral(", "))));
             break;
         }
     }
+}
+
+Admission Receiver::admission(const QHostAddress &address) const
+{
+    switch (trustList.verdict(address)) {
+    case TrustList::Verdict::Trusted:
+        return Admission::Steer;
+    case TrustList::Verdict::Refused:
+        return Admission::Refuse;
+    case TrustList::Verdict::Unknown:
+        break;
+    }
+    if (openToAll())
+        return Admission::Steer;
+    return asking ? Admission::Ask : Admission::Refuse;
+}
+
+void Receiver::ask(const QString &address)
+{
+    if (waiting().contains(address) || held.size() >= maxWaiting)
+        return;
+    held.append(Held{address, address, nullptr});
+    emit promptNeeded(address);
+}
+
+void Receiver::withdraw(const QString &address)
+{
+    if (!waiting().contains(address))
+        return;
+    if (const QPointer<QTcpSocket> socket = takeHeld(address).socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    emit promptWithdrawn(address);
 }
 
 void Receiver::refuse(QTcpSocket *socket, const QString &newPeer, const QString &why)
@@ -264,6 +295,7 @@ void Receiver::answer(const QString &address, TrustAnswer answer)
     if (answer == TrustAnswer::Refuse) {
         trustList.refuse(where);
         emit trustChanged();
+        emit answered(address, answer);
         if (stranger.socket)
             refuse(stranger.socket, stranger.peer, QStringLiteral("refused by the user"));
         return;
@@ -279,6 +311,7 @@ void Receiver::answer(const QString &address, TrustAnswer answer)
         }
     }
     emit trustChanged();
+    emit answered(address, answer);
     if (stranger.socket && stranger.socket->state() == QAbstractSocket::ConnectedState) {
         log(stranger.peer, answer == TrustAnswer::Always ? QStringLiteral("let in by the user, always")
                                                          : QStringLiteral("let in by the user, this once"));
@@ -302,7 +335,7 @@ void Receiver::removeTrust(const QString &address)
     }
     emit trustChanged();
     if (connection && remoteAddress() == address
-        && trustList.verdict(connection->peerAddress()) != TrustList::Verdict::Trusted && !openToAll()) {
+        && admission(connection->peerAddress()) != Admission::Steer) {
         log(peer, QStringLiteral("closed: no longer trusted"));
         dropConnection();
         emit remoteChanged(QStringLiteral("closed: no longer trusted"));

@@ -28,6 +28,8 @@ struct ListenFailure
 };
 
 enum class TrustAnswer { AllowOnce, Always, Refuse };
+// What becomes of a new remote from an allowed address.
+enum class Admission { Steer, Ask, Refuse };
 
 // Accepts the remote's connection and does what each of its words asks.
 // One remote at a time: a trusted connection replaces the current one, so
@@ -37,8 +39,9 @@ enum class TrustAnswer { AllowOnce, Always, Refuse };
 // writes to a connection.
 //
 // The console and the window share it; the window observes its signals.
-// Another door (a web remote) makes its presses through press(), after
-// asking trust() and keeping a WordRateLimit of its own for each remote.
+// Another door (a web remote) goes the same way: admission() for a new
+// remote; ask() and answered() when the user must say; a WordRateLimit of
+// its own for each remote; press() for each word that passes.
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -81,6 +84,13 @@ class Receiver : public QObject
     // The user's answer about a stranger. Throws TolvaneError when Always
     // cannot be written down; the remote is let in all the same.
     void answer(const QString &address, TrustAnswer answer);
+    // The rules for a new remote from an allowed address, for every door.
+    Admission admission(const QHostAddress &address) const;
+    // Another door's stranger: asked about like a held connection, until
+    // answered or withdrawn.
+    void ask(const QString &address);
+    void withdraw(const QString &address);
+
     // A lasting trust taken back; a remote from there is closed. Throws
     // TolvaneError when the settings file cannot be written.
     void removeTrust(const QString &address);
@@ -96,6 +106,7 @@ class Receiver : public QObject
     void promptNeeded(const QString &address);
     // The stranger left or was answered: no need to ask any more.
     void promptWithdrawn(const QString &address);
+    void answered(const QString &address, TrustAnswer answer);
     void trustChanged();
 
   private:

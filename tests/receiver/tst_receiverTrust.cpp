@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
 #include "support/FakeKeyMaker.h"
+#include "words/commandTable.h"
 
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +26,7 @@ class tst_receiverTrust : public QObject
     void cleanup();
     void rules_data();
     void rules();
+    void anotherDoorGoesThroughTheSameRules();
     void aBadTrustedEntryIsNamed();
     void theUsersButtonLinesStayWhenTrustIsWritten();
 
@@ -51,6 +53,8 @@ void tst_receiverTrust::init()
     settingsPath = folder->filePath(QStringLiteral("tolvane-receiver.conf"));
     keys = FakeKeyMaker();
     logLines.clear();
+    given.clear();
+    asking = true;
 }
 
 void tst_receiverTrust::cleanup()
@@ -226,6 +230,40 @@ void tst_receiverTrust::rules()
             QFAIL(qPrintable(
                 QStringLiteral("at \"%1\"; the log:\n%2").arg(line, logLines.join(QLatin1Char('\n')))));
     }
+}
+
+// A web remote's connection is no socket of the receiver's: it asks,
+// learns the answer and presses through the same calls.
+void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
+{
+    given = {QStringLiteral("2")};
+    start();
+    const QString stranger = peer(QStringLiteral("9"));
+    QCOMPARE(receiver->admission(QHostAddress(peer(QStringLiteral("2")))), Admission::Steer);
+    QCOMPARE(receiver->admission(QHostAddress(stranger)), Admission::Ask);
+    QSignalSpy prompts(receiver.get(), &Receiver::promptNeeded);
+    QSignalSpy answers(receiver.get(), &Receiver::answered);
+    QSignalSpy presses(receiver.get(), &Receiver::pressHandled);
+    receiver->ask(stranger);
+    receiver->ask(stranger);
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(receiver->waiting(), QStringList{stranger});
+    receiver->answer(stranger, TrustAnswer::AllowOnce);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().at(0).toString(), stranger);
+    QCOMPARE(receiver->admission(QHostAddress(stranger)), Admission::Steer);
+    receiver->press(QStringLiteral("web ") + stranger, 1);
+    QCOMPARE(madeTexts(), QStringList{"PgUp"});
+    QCOMPARE(presses.first().at(2).toString(), QStringLiteral("PgUp"));
+    QVERIFY(logLines.last().startsWith(QStringLiteral("web 127.0.0.9  command2 Back: PgUp")));
+    // A stranger that leaves before the answer is no longer asked about.
+    receiver->ask(peer(QStringLiteral("8")));
+    QSignalSpy withdrawn(receiver.get(), &Receiver::promptWithdrawn);
+    receiver->withdraw(peer(QStringLiteral("8")));
+    QCOMPARE(withdrawn.count(), 1);
+    QVERIFY(receiver->waiting().isEmpty());
+    receiver->answer(peer(QStringLiteral("7")), TrustAnswer::Refuse);
+    QCOMPARE(receiver->admission(QHostAddress(peer(QStringLiteral("7")))), Admission::Refuse);
 }
 
 void tst_receiverTrust::aBadTrustedEntryIsNamed()
