@@ -4,7 +4,7 @@
 #
 # Checks that Tolvane is at home on a Linux desktop, with the distribution's
 # own validators:
-#   - the desktop entry (desktop-file-validate) and the metainfo
+#   - the desktop entries (desktop-file-validate) and the metainfo
 #     (appstreamcli validate --no-net), and that its screenshots are here;
 #   - the committed pictures still match their source drawings;
 #   - the Debian package: built, lintian without errors, installed with
@@ -35,8 +35,8 @@ trap finish EXIT
 
 metainfo=resources/io.github.tolvane.Tolvane.metainfo.xml
 
-step "desktop-file-validate resources/tolvane.desktop"
-desktop-file-validate resources/tolvane.desktop
+step "desktop-file-validate resources/tolvane.desktop resources/tolvane-receiver.desktop"
+desktop-file-validate resources/tolvane.desktop resources/tolvane-receiver.desktop
 echo "no complaints"
 
 step "appstreamcli validate --no-net $metainfo"
@@ -73,10 +73,13 @@ dpkg-query -L tolvane >"$work/files"
 for file in /usr/bin/tolvane /usr/share/applications/tolvane.desktop \
   /usr/share/metainfo/io.github.tolvane.Tolvane.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/tolvane.svg /usr/share/icons/hicolor/256x256/apps/tolvane.png \
-  /usr/share/icons/hicolor/16x16/apps/tolvane.png; do
+  /usr/share/icons/hicolor/16x16/apps/tolvane.png \
+  /usr/bin/tolvane-receiver /usr/share/applications/tolvane-receiver.desktop \
+  /usr/share/icons/hicolor/scalable/apps/tolvane-receiver.svg \
+  /usr/share/icons/hicolor/48x48/apps/tolvane-receiver.png; do
   [ -f "$file" ] || fail "$file was not installed"
 done
-desktop-file-validate /usr/share/applications/tolvane.desktop
+desktop-file-validate /usr/share/applications/tolvane.desktop /usr/share/applications/tolvane-receiver.desktop
 echo "installed: $(grep -c . "$work/files") paths"
 
 step "tolvane under Xvfb"

@@ -290,6 +290,9 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    // Nor on the session's bus: a tray icon there would show in the user's own panel.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

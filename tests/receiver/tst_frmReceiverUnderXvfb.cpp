@@ -245,6 +245,9 @@ int main(int argc, char *argv[])
     }
     WindowManagerProcess manager(server.display());
     windowManager = &manager;
+    // Nor on the session's bus: a tray icon there would show in the user's own panel.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
     qputenv("DISPLAY", server.display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
