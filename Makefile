@@ -39,14 +39,19 @@ fuzz:
 	./scripts/setup-debian.sh test
 	FUZZ_SECONDS=$(LONG_FUZZ_SECONDS) cmake --workflow --preset fuzz
 
+# The figures go to build-bench/speed.md and into the developers' guide;
+# `make bench BENCH_GUIDE=` leaves the guide as it is.
+BENCH_GUIDE ?= docs/DEVELOPING.md
 bench:
 	./scripts/setup-debian.sh bench
 	cmake --preset bench
 	cmake --build --preset bench
 	./build-bench/bench/tolvane_xbench --markdown build-bench/xbench.md
 	QT_QPA_PLATFORM=offscreen ./build-bench/bench/tolvane_bench --markdown build-bench/offscreen.md
-	./bench/writeSpeedTable.sh README.md build-bench/xbench.md build-bench/offscreen.md
-	./build-bench/bench/receiver/receiver_bench
+	./build-bench/bench/receiver/receiver_bench >build-bench/receiver.txt
+	cat build-bench/receiver.txt
+	./bench/writeSpeedTable.sh build-bench/speed.md build-bench/xbench.md \
+	  build-bench/offscreen.md build-bench/receiver.txt $(BENCH_GUIDE)
 
 clean:
 	rm -rf build build-asan build-fuzz build-bench

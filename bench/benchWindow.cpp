@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Start-up baselines: a bare QMainWindow ("bare"), or one with a single
-// label ("label"), of the main window's size. Linked against the same Qt
-// libraries as the program, so that loading them costs the same.
+// label ("label"), of the main window's size. bench_window is linked with
+// Qt Network, as the program is, so that loading the libraries costs the
+// same; bench_windowNoNetwork is the same window without it.
 #include "benchLayout.h"
 
 #include <QApplication>

@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -22,6 +24,48 @@ sockaddr_in loopback(int port)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
+}
+
+// The kernel stamps received segments on the wall clock; the figures use the
+// steady one. The two are read side by side to move a stamp across.
+std::int64_t steadyFromWall(const timespec &wall)
+{
+    timespec nowWall{};
+    ::clock_gettime(CLOCK_REALTIME, &nowWall);
+    const std::int64_t ago =
+        (std::int64_t(nowWall.tv_sec) - wall.tv_sec) * 1'000'000'000LL + (nowWall.tv_nsec - wall.tv_nsec);
+    return nowNs() - ago;
+}
+
+// Reads until the connection ends, stamping each read with the kernel's
+// time of arrival of its last segment.
+void readStamped(int fd, std::atomic<std::uint64_t> &bytes, std::atomic<std::int64_t> &lastReadNs)
+{
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    std::vector<char> buffer(64 * 1024);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    for (;;) {
+        iovec data{buffer.data(), buffer.size()};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, 0);
+        if (n <= 0)
+            return;
+        std::int64_t at = nowNs();
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec wall{};
+                std::memcpy(&wall, CMSG_DATA(c), sizeof wall);
+                at = steadyFromWall(wall);
+            }
+        }
+        lastReadNs.store(at, std::memory_order_relaxed);
+        bytes.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_release);
+    }
 }
 
 } // namespace
@@ -62,6 +106,10 @@ int BlockingPeer::acceptNext(int timeoutMs)
     readers.push_back(std::make_unique<Reader>());
     Reader &reader = *readers.back();
     reader.fd = fd;
+    if (reading == Reading::Stamping) {
+        reader.thread = std::thread([&reader] { readStamped(reader.fd, reader.bytes, reader.lastReadNs); });
+        return index;
+    }
     const int flags = reading == Reading::Spinning ? MSG_DONTWAIT : 0;
     reader.thread = std::thread([&reader, flags] {
         std::vector<char> buffer(64 * 1024);
@@ -92,6 +140,9 @@ std::int64_t BlockingPeer::waitFor(int connection, std::uint64_t bytes, std::int
     while (received(connection) < bytes) {
         if (nowNs() > deadline)
             return -1;
+        // The kernel's stamp does not depend on how soon this looks.
+        if (reading == Reading::Stamping)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return lastReadNs(connection);
 }

@@ -25,8 +25,11 @@ class BlockingPeer
 {
   public:
     // A spinning peer never sleeps in recv(), so that waking it up is no
-    // part of what it stamps.
-    enum class Reading { Blocking, Spinning };
+    // part of what it stamps. A stamping peer sleeps, and takes the time the
+    // kernel received each segment at (SO_TIMESTAMPNS): as exact, and it
+    // leaves every core to the programs measured, which on X wake several
+    // threads in turn for each press and would queue behind a spinner.
+    enum class Reading { Blocking, Spinning, Stamping };
     explicit BlockingPeer(Reading reading = Reading::Blocking);
     ~BlockingPeer();
 

@@ -10,6 +10,7 @@
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
 #include "blockingPeer.h"
+#include "quietMachine.h"
 #include "platform/MessageDisplay.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtTcpClient.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <sys/socket.h>
@@ -54,10 +56,41 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
+// Tolvane's figure over the baseline's, never printed as 0.00: below 0.1 it
+// keeps two significant digits and says how many times faster that is.
+std::string ratioText(double value, double baseline)
+{
+    if (!(baseline > 0) || !(value > 0))
+        return "–";
+    const double r = value / baseline;
+    char text[64];
+    if (r >= 0.1)
+        std::snprintf(text, sizeof text, "%.2f", r);
+    else
+        std::snprintf(text, sizeof text, "%.2g (%.0f× faster)", r, 1.0 / r);
+    return text;
+}
+
 void row(const char *what, double value, double baseline, const char *unit)
 {
-    std::printf("  %-44s %10.1f %-4s baseline %10.1f %-4s ratio %5.2f\n", what, value, unit, baseline, unit,
-                baseline > 0 ? value / baseline : 0.0);
+    std::printf("  %-44s %10.1f %-4s baseline %10.1f %-4s ratio %s\n", what, value, unit, baseline, unit,
+                ratioText(value, baseline).c_str());
+}
+
+// "14 µs (11–40)": the median, and the least and the greatest.
+std::string spreadUs(const std::vector<double> &values)
+{
+    const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f µs (%.0f–%.0f)", median(values), *least, *greatest);
+    return text;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // A main window connected to the given peer, as a user would connect it.
@@ -185,15 +218,12 @@ std::string pressToPeer()
     row("99th percentile, beside the same", percentile(windowUs, 0.99), percentile(bareUs, 0.99), "us");
     std::printf("  refused presses: %d\n", client.messages.shown);
 
-    char rows[1024];
-    std::snprintf(rows, sizeof rows,
-                  "| Offscreen, in process: mouse release on Forward to the peer's read | %.0f µs | a plain "
-                  "socket's send %.0f µs; a stock Qt button %.0f µs | %.1f; %.2f |\n"
-                  "| … access key (Alt+F) | %.0f µs | a plain socket's send %.0f µs | %.1f |\n",
-                  median(windowUs), median(plainUs), median(bareUs), median(windowUs) / median(plainUs),
-                  median(windowUs) / median(bareUs), median(keyUs), median(plainUs),
-                  median(keyUs) / median(plainUs));
-    return rows;
+    return "| Offscreen, in process: mouse release on Forward to the peer's read | " + spreadUs(windowUs)
+           + " | a plain socket's send " + spreadUs(plainUs) + "; a stock Qt button " + spreadUs(bareUs)
+           + " | " + ratioText(median(windowUs), median(plainUs)) + "; "
+           + ratioText(median(windowUs), median(bareUs)) + " |\n| … access key (Alt+F) | " + spreadUs(keyUs)
+           + " | a plain socket's send " + spreadUs(plainUs) + " | "
+           + ratioText(median(keyUs), median(plainUs)) + " |\n";
 }
 
 // A burst of presses gapMs apart that does not wait for one word before the
@@ -277,7 +307,8 @@ long procSelf(const char *file, const char *field)
 // One flood of 1 GiB in a process of its own, so that no earlier run has
 // warmed the allocator: the main window, or a bare QTcpSocket that reads
 // into a fixed buffer. Prints the rate in MiB/s, the longest time the event
-// loop was kept from a 1 ms timer, and the growth of resident memory.
+// loop was kept from a 1 ms timer, the growth of resident memory, and the
+// CPU time of the event loop's thread (which does all the reading), in ms.
 int floodChild(bool window)
 {
     constexpr long gib = 1024L * 1024 * 1024;
@@ -316,6 +347,7 @@ int floodChild(bool window)
         peak = std::max(peak, procSelf("status", "VmRSS:"));
     });
     ticker.start();
+    const double cpuBefore = threadCpuMs();
     peer.flood(connection, std::uint64_t(gib));
     // Reading /proc counts in rchar too: the flood is also over only when
     // its last piece has left the peer.
@@ -323,7 +355,8 @@ int floodChild(bool window)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     peer.joinFlood();
-    std::printf("%.1f %.2f %.2f\n", 1024.0 / seconds, stallMs, double(peak - before) / 1024.0);
+    const double cpu = threadCpuMs() - cpuBefore;
+    std::printf("%.1f %.2f %.2f %.1f\n", 1024.0 / seconds, stallMs, double(peak - before) / 1024.0, cpu);
     // Out before anything is torn down: stdout is a pipe here.
     std::fflush(stdout);
     return 0;
@@ -332,12 +365,12 @@ int floodChild(bool window)
 std::string floodingPeer(const QString &self)
 {
     constexpr int rounds = 5;
-    std::vector<double> rate[2], stall[2], growth[2];
+    std::vector<double> rate[2], stall[2], growth[2], cpu[2];
     for (int i = 0; i < rounds; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
             QList<QByteArray> fields;
             // A child that fails is run once more before the benchmark gives up.
-            for (int attempt = 0; attempt < 2 && fields.size() != 3; ++attempt) {
+            for (int attempt = 0; attempt < 2 && fields.size() != 4; ++attempt) {
                 QProcess child;
                 child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 child.start(self,
@@ -345,11 +378,12 @@ std::string floodingPeer(const QString &self)
                 child.waitForFinished(120000);
                 fields = child.readAllStandardOutput().trimmed().split(' ');
             }
-            if (fields.size() != 3)
+            if (fields.size() != 4)
                 throw std::runtime_error("a flood child failed twice");
             rate[kind].push_back(fields[0].toDouble());
             stall[kind].push_back(fields[1].toDouble());
             growth[kind].push_back(fields[2].toDouble());
+            cpu[kind].push_back(fields[3].toDouble());
         }
     }
     std::printf("3. A peer flooding 1 GiB, each side alone in a process of its own, %d rounds\n", rounds);
@@ -357,13 +391,33 @@ std::string floodingPeer(const QString &self)
     row("longest stall of the event loop, median", median(stall[0]), median(stall[1]), "ms");
     row("longest stall of the event loop, worst", worst(stall[0]), worst(stall[1]), "ms");
     row("growth of resident memory, median", median(growth[0]), median(growth[1]), "MiB");
-    char rows[512];
-    std::snprintf(
-        rows, sizeof rows,
-        "| Offscreen: a peer flooding 1 GiB, longest stall of the event loop (median; worst of %d) | "
-        "%.1f; %.1f ms | a Qt socket reading into a fixed buffer: %.1f; %.1f ms | |\n",
-        rounds, median(stall[0]), worst(stall[0]), median(stall[1]), worst(stall[1]));
-    return rows;
+    row("CPU of the event loop's thread per GiB, median", median(cpu[0]), median(cpu[1]), "ms");
+    const auto range = [](const std::vector<double> &values, const char *format) {
+        const auto [least, greatest] = std::minmax_element(values.begin(), values.end());
+        char text[96];
+        std::snprintf(text, sizeof text, format, median(values), *least, *greatest);
+        return std::string(text);
+    };
+    // Whether the two ranges overlap: then the difference is within the noise.
+    const auto noise = [](const std::vector<double> &a, const std::vector<double> &b) {
+        const auto [aLeast, aGreatest] = std::minmax_element(a.begin(), a.end());
+        const auto [bLeast, bGreatest] = std::minmax_element(b.begin(), b.end());
+        return *aLeast <= *bGreatest && *bLeast <= *aGreatest
+                   ? std::string("; the ranges overlap: within the noise")
+                   : std::string();
+    };
+    const double cpuShare = median(cpu[0]) / median(cpu[1]);
+    char more[32];
+    std::snprintf(more, sizeof more, " (%+.0f %%)", (cpuShare - 1) * 100);
+    return "| Offscreen: a peer flooding 1 GiB, each side alone in a process, " + std::to_string(rounds)
+           + " rounds: drained | " + range(rate[0], "%.0f MiB/s (%.0f–%.0f)")
+           + " | a Qt socket reading into a fixed buffer: " + range(rate[1], "%.0f MiB/s (%.0f–%.0f)") + " | "
+           + ratioText(median(rate[0]), median(rate[1])) + noise(rate[0], rate[1])
+           + " |\n| … CPU time of the event loop's thread per GiB | " + range(cpu[0], "%.0f ms (%.0f–%.0f)")
+           + " | " + range(cpu[1], "%.0f ms (%.0f–%.0f)") + " | " + ratioText(median(cpu[0]), median(cpu[1]))
+           + more + noise(cpu[0], cpu[1]) + " |\n| … longest stall of the event loop | "
+           + range(stall[0], "%.1f ms (%.1f–%.1f)") + " | " + range(stall[1], "%.1f ms (%.1f–%.1f)")
+           + " | |\n";
 }
 
 } // namespace
@@ -390,9 +444,15 @@ int main(int argc, char *argv[])
     }
 }
 
-// tolvane_bench [press] [rapid] [flood] [--markdown FILE]
+// tolvane_bench [press] [rapid] [flood] [--markdown FILE] [--quiet-wait SECONDS]
 int runBenchmarks(const QStringList &arguments)
 {
+    const int waitAt = arguments.indexOf(QStringLiteral("--quiet-wait"));
+    const int quietWait = waitAt > 0 ? arguments.value(waitAt + 1).toInt() : 60;
+    QuietMachine machineLoad;
+    std::printf("waiting up to %d s for a quiet machine\n", quietWait);
+    std::fflush(stdout);
+    std::printf("%.0f %% busy\n", machineLoad.waitForQuiet(quietWait) * 100);
     const int markdownAt = arguments.indexOf(QStringLiteral("--markdown"));
     const QString markdown = markdownAt > 0 ? arguments.value(markdownAt + 1) : QString();
     const bool all = !arguments.contains(QStringLiteral("press"))
@@ -406,9 +466,16 @@ int runBenchmarks(const QStringList &arguments)
         rows += pressToPeer();
     if (wanted("rapid"))
         rapidPresses();
-    if (wanted("flood"))
+    machineLoad.measured();
+    if (wanted("flood")) {
+        machineLoad.waitForQuiet(quietWait);
         rows += floodingPeer(QCoreApplication::applicationFilePath());
+        machineLoad.measured();
+    }
+    const std::string load = machineLoad.describe("Offscreen") + "\n";
+    std::printf("%s", load.c_str());
+    // The rows, a blank line, the machine's load.
     if (!markdown.isEmpty())
-        std::ofstream(markdown.toStdString()) << rows;
+        std::ofstream(markdown.toStdString()) << rows << "\n" << load;
     return 0;
 }

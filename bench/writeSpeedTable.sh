@@ -2,39 +2,43 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# Writes the README's speed section from what the benchmarks just measured,
-# so that it cannot drift from what the code does. Replaces the section
-# "## How fast it is" up to the next heading, and nothing else.
-#   writeSpeedTable.sh README.md xbench.md offscreen.md
+# Writes the figures the benchmarks just measured as one Markdown section,
+# into a file of its own in the build folder and, when asked, between the
+# two marker lines of the developers' guide, so that the guide cannot drift
+# from what the code does. Nothing outside the markers is touched.
+#   writeSpeedTable.sh OUT.md xbench.md offscreen.md receiver.txt [GUIDE.md]
 set -euo pipefail
-readme=$1 xfigures=$2 offscreen=$3
+out=$1 xfigures=$2 offscreen=$3 receiver=$4 guide=${5:-}
+begin='<!-- make bench writes from here -->'
+end='<!-- make bench writes up to here -->'
 
-section=$(mktemp)
-trap 'rm -f "$section"' EXIT
 {
-  echo "## How fast it is"
-  echo
-  echo "\`make bench\` measures what a user gets: on an Xvfb that it starts itself, every"
-  echo "program and baseline is started afresh from exec in each round, in its own"
-  echo "process with the same Qt libraries linked; presses are made through XTEST, and a"
-  echo "peer on loopback stamps when each word arrives. Baselines and Tolvane take turns"
-  echo "round by round. It then writes this section. The rows marked offscreen run"
-  echo "inside one process on the \`offscreen\` platform, with no X server in the way:"
-  echo "Tolvane's own handler and send, and the event loop during a flood. On a busy"
-  echo "machine every figure carries the time it takes to wake the X server and the"
-  echo "program's threads; the ranges and percentiles show how much."
-  echo
-  # The machine and the date come first in the benchmark's output.
+  # The xbench file: its note, a blank line, its table, a blank line, the
+  # machine's load. The offscreen file: its rows, a blank line, the load.
   head -n 1 "$xfigures"
   echo
-  tail -n +3 "$xfigures"
-  cat "$offscreen"
+  awk 'NR > 2 && /^\|/' "$xfigures"
+  awk '/^\|/' "$offscreen"
   echo
-} >"$section"
+  awk 'NR > 2 && !/^\|/ && NF' "$xfigures"
+  echo
+  awk '!/^\|/ && NF' "$offscreen"
+  echo
+  echo "The receiver, \`receiver_bench\` (a word's arrival to its key):"
+  echo
+  echo '```text'
+  cat "$receiver"
+  echo '```'
+} >"$out"
 
-awk -v section="$section" '
-  /^## How fast it is$/ { while ((getline line < section) > 0) print line; skipping = 1; next }
-  skipping && /^## / { skipping = 0 }
+[ -n "$guide" ] || exit 0
+grep -qxF "$begin" "$guide" && grep -qxF "$end" "$guide" || {
+  echo "writeSpeedTable.sh: $guide has no marker lines; the figures are in $out" >&2
+  exit 1
+}
+awk -v section="$out" -v begin="$begin" -v end="$end" '
+  $0 == begin { print; while ((getline line < section) > 0) print line; skipping = 1; next }
+  $0 == end { skipping = 0 }
   !skipping { print }
-' "$readme" >"$readme.new"
-mv "$readme.new" "$readme"
+' "$guide" >"$guide.new"
+mv "$guide.new" "$guide"

@@ -8,9 +8,11 @@
 // round by round, so that a noisy moment of the machine hits them alike.
 //
 //   tolvane_xbench [--rounds N] [--markdown FILE] [--only startup|presses|flood]
+//                  [--quiet-wait SECONDS] [--peer stamping|spinning]
 
 #include "benchLayout.h"
 #include "blockingPeer.h"
+#include "quietMachine.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -397,6 +399,11 @@ struct Settings
     int mousePresses = 40;
     int keyPresses = 15;
     std::uint64_t floodBytes = 1ull << 30;
+    // How the peer sees a word arrive (--peer spinning: the way this
+    // benchmark once did, which queued the programs' threads behind it).
+    BlockingPeer::Reading peer = BlockingPeer::Reading::Stamping;
+    // How long each round waits for a quiet machine before it measures anyway.
+    int quietWaitSeconds = 30;
 };
 
 // Presses the button at the spot of Forward; returns the word's delay from
@@ -490,7 +497,7 @@ Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &
 void startupAndPresses(const Program &program, XServer &server, int round, const Settings &settings,
                        bool presses)
 {
-    BlockingPeer peer(BlockingPeer::Reading::Spinning);
+    BlockingPeer peer(settings.peer);
     Run run(program, server, peer);
     const Started started = start(program, server, peer, run, presses);
     figure("paint", program.label).add(round, started.firstPaintMs);
@@ -519,13 +526,14 @@ void startupAndPresses(const Program &program, XServer &server, int round, const
 // a click waits meanwhile.
 void flood(const Program &program, XServer &server, int round, const Settings &settings)
 {
-    BlockingPeer peer(BlockingPeer::Reading::Spinning);
+    BlockingPeer peer(settings.peer);
     Run run(program, server, peer);
     const Started started = start(program, server, peer, run, true);
     server.settle();
 
     const long before = residentKiB(run.pid);
     const long readBefore = bytesRead(run.pid);
+    const double cpuBefore = cpuMs(run.pid);
     std::atomic<bool> drained{false};
     std::atomic<long> peak{before};
     std::int64_t floodStart = nowNs();
@@ -559,6 +567,8 @@ void flood(const Program &program, XServer &server, int round, const Settings &s
     }
     watcher.join();
     peer.joinFlood();
+    const double gib = double(settings.floodBytes) / double(1ull << 30);
+    figure("floodcpu", program.label).add(round, (cpuMs(run.pid) - cpuBefore) / gib);
     figure("floodrate", program.label)
         .add(round, double(settings.floodBytes) / (1024.0 * 1024.0) / (double(floodEnd - floodStart) / 1e9));
     figure("floodgrowth", program.label).add(round, double(peak - before) / 1024.0);
@@ -611,10 +621,33 @@ std::string spread(const Series &series, double scale, int decimals, const char 
            + number(s.max * scale, decimals) + ")";
 }
 
+// Tolvane's figure over the baseline's. Two decimals would print a small
+// ratio as 0.00, so below 0.1 it keeps two significant digits and says how
+// many times faster that is.
+std::string ratioText(double r)
+{
+    if (!(r > 0))
+        return "–";
+    if (r >= 0.1)
+        return number(r, 2);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2g (%.0f× faster)", r, 1.0 / r);
+    return text;
+}
+
 std::string ratio(const Series &value, const Series &baseline)
 {
     const double b = roundMedians(baseline).median;
-    return b > 0 ? number(roundMedians(value).median / b, 2) : "–";
+    return b > 0 ? ratioText(roundMedians(value).median / b) : "–";
+}
+
+// A ratio, and whether the two ranges of round medians overlap: then the
+// difference is no larger than the noise of the run.
+std::string ratioOrNoise(const Series &value, const Series &baseline)
+{
+    const Spread a = roundMedians(value), b = roundMedians(baseline);
+    const bool overlap = a.min <= b.max && b.min <= a.max;
+    return ratio(value, baseline) + (overlap ? "; the rounds' ranges overlap: within the noise" : "");
 }
 
 std::string percentiles(const Series &series, double scale, int decimals, const char *unit)
@@ -648,22 +681,34 @@ int main(int argc, char *argv[])
             markdown = argv[i + 1];
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--quiet-wait") == 0)
+            settings.quietWaitSeconds = std::max(0, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--peer") == 0)
+            settings.peer = std::strcmp(argv[i + 1], "spinning") == 0 ? BlockingPeer::Reading::Spinning
+                                                                      : BlockingPeer::Reading::Stamping;
     }
     const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
     const Program bare{"bare QMainWindow", TOLVANE_BENCH_WINDOW, {"bare"}};
+    const Program bareNoNetwork{"bare QMainWindow, no Qt Network", TOLVANE_BENCH_WINDOW_NO_NETWORK, {"bare"}};
     const Program label{"QMainWindow with one label", TOLVANE_BENCH_WINDOW, {"label"}};
     const Program qtButton{"Qt button, plain socket", TOLVANE_BENCH_QT_BUTTON, {"PORT", "plain"}};
     const Program fixedBuffer{"Qt socket, fixed buffer", TOLVANE_BENCH_QT_BUTTON, {"PORT", "qt"}};
     const Program xlib{"Xlib window, plain socket", TOLVANE_BENCH_XLIB_BUTTON, {"PORT"}};
+    QuietMachine machineLoad;
     try {
         XServer server;
         std::printf("Xvfb on %s; %d rounds\n", server.displayName().c_str(), settings.rounds);
         for (int round = 0; round < settings.rounds; ++round) {
-            std::printf("round %d\n", round + 1);
+            std::printf("round %d: waiting up to %d s for a quiet machine\n", round + 1,
+                        settings.quietWaitSeconds);
+            std::fflush(stdout);
+            const double busy = machineLoad.waitForQuiet(settings.quietWaitSeconds);
+            std::printf("round %d: %.0f %% busy\n", round + 1, busy * 100);
             std::fflush(stdout);
             // Who goes first changes from round to round.
-            std::vector<std::pair<const Program *, bool>> order{
-                {&tolvane, true}, {&bare, false}, {&label, false}, {&qtButton, true}, {&xlib, true}};
+            std::vector<std::pair<const Program *, bool>> order{{&tolvane, true},        {&bare, false},
+                                                                {&bareNoNetwork, false}, {&label, false},
+                                                                {&qtButton, true},       {&xlib, true}};
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (const auto &[program, presses] : order) {
                 if (!only.empty() && only != "startup" && only != "presses")
@@ -675,8 +720,10 @@ int main(int argc, char *argv[])
                 server.settle();
                 startupAndPresses(*program, server, round, settings, presses && only != "startup");
             }
-            if (!only.empty() && only != "flood")
+            if (!only.empty() && only != "flood") {
+                machineLoad.measured();
                 continue;
+            }
             const Program *floods[] = {&tolvane, &fixedBuffer};
             if (round % 2)
                 std::swap(floods[0], floods[1]);
@@ -684,6 +731,7 @@ int main(int argc, char *argv[])
                 server.settle();
                 flood(*program, server, round, settings);
             }
+            machineLoad.measured();
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark stopped: %s\n", error.what());
@@ -691,13 +739,13 @@ int main(int argc, char *argv[])
     }
 
     std::printf("\nExec to the first paint reaching the X server\n");
-    for (const Program *p : {&tolvane, &bare, &label})
+    for (const Program *p : {&tolvane, &bare, &bareNoNetwork, &label})
         printSeries("paint", p->label, 1, 1, "ms");
     std::printf("CPU time of the process in its first second\n");
-    for (const Program *p : {&tolvane, &bare, &label})
+    for (const Program *p : {&tolvane, &bare, &bareNoNetwork, &label})
         printSeries("cpu", p->label, 1, 1, "ms");
     std::printf("Resident memory 1 s after exec\n");
-    for (const Program *p : {&tolvane, &bare, &label})
+    for (const Program *p : {&tolvane, &bare, &bareNoNetwork, &label})
         printSeries("memory", p->label, 1, 1, "MiB");
     std::printf("Access key (Alt+F) to the peer's read\n");
     for (const Program *p : {&tolvane, &qtButton, &xlib})
@@ -710,6 +758,7 @@ int main(int argc, char *argv[])
     for (const Program *p : {&tolvane, &fixedBuffer}) {
         printSeries("floodrate", p->label, 1, 0, "MiB/s");
         printSeries("floodgrowth", p->label, 1, 1, "MiB growth");
+        printSeries("floodcpu", p->label, 1, 0, "CPU ms per GiB");
         printSeries("floodclick", p->label, 1, 2, "ms click to peer");
         const Series &words = figure("floodwords", p->label);
         const Series &clicks = figure("floodclicks", p->label);
@@ -732,60 +781,83 @@ int main(int argc, char *argv[])
         return number(quantile(all, 0.9) * scale, decimals) + "; "
                + number(quantile(all, 0.99) * scale, decimals) + " " + unit;
     };
-    table << "| Access key (Alt+F) to the peer's read | " << spread(f("accesskey", tolvane), 1e-3, 2, "ms")
-          << " | a raw Xlib window's key press, on a plain socket: "
-          << spread(f("accesskey", xlib), 1e-3, 2, "ms") << " | "
-          << ratio(f("accesskey", tolvane), f("accesskey", xlib)) << " |\n";
-    table << "| … the same | " << spread(f("accesskey", tolvane), 1e-3, 2, "ms")
-          << " | a stock Qt button's access key, on a plain socket: "
-          << spread(f("accesskey", qtButton), 1e-3, 2, "ms") << " | "
-          << ratio(f("accesskey", tolvane), f("accesskey", qtButton)) << " |\n";
-    table << "| … 90th; 99th percentile | " << tails(f("accesskey", tolvane), 1e-3, 2, "ms") << " | Xlib "
-          << tails(f("accesskey", xlib), 1e-3, 2, "ms") << "; Qt button "
-          << tails(f("accesskey", qtButton), 1e-3, 2, "ms") << " | |\n";
-    table << "| Mouse release to the peer's read | " << spread(f("release", tolvane), 1e-3, 2, "ms")
-          << " | a raw Xlib window on a plain socket: " << spread(f("release", xlib), 1e-3, 2, "ms") << " | "
-          << ratio(f("release", tolvane), f("release", xlib)) << " |\n";
-    table << "| … the same | " << spread(f("release", tolvane), 1e-3, 2, "ms")
-          << " | a stock Qt button on a plain socket: " << spread(f("release", qtButton), 1e-3, 2, "ms")
-          << " | " << ratio(f("release", tolvane), f("release", qtButton)) << " |\n";
-    table << "| … 90th; 99th percentile | " << tails(f("release", tolvane), 1e-3, 2, "ms") << " | Xlib "
-          << tails(f("release", xlib), 1e-3, 2, "ms") << "; Qt button "
-          << tails(f("release", qtButton), 1e-3, 2, "ms") << " | |\n";
-    table << "| Exec to the first paint reaching the X server | " << spread(f("paint", tolvane), 1, 1, "ms")
-          << " | a `QMainWindow` with one label: " << spread(f("paint", label), 1, 1, "ms") << " | "
-          << ratio(f("paint", tolvane), f("paint", label)) << " |\n";
-    table << "| … the same | " << spread(f("paint", tolvane), 1, 1, "ms")
-          << " | a bare `QMainWindow`: " << spread(f("paint", bare), 1, 1, "ms") << " | "
-          << ratio(f("paint", tolvane), f("paint", bare)) << " |\n";
-    table << "| … CPU time in the first second (not counting waits for a busy machine) | "
-          << spread(f("cpu", tolvane), 1, 1, "ms") << " | with one label "
-          << spread(f("cpu", label), 1, 1, "ms") << "; bare " << spread(f("cpu", bare), 1, 1, "ms") << " | "
-          << ratio(f("cpu", tolvane), f("cpu", label)) << "; " << ratio(f("cpu", tolvane), f("cpu", bare))
-          << " |\n";
+    const auto row = [&](const std::string &what, const std::string &mine, const std::string &baseline,
+                         const std::string &r) {
+        table << "| " << what << " | " << mine << " | " << baseline << " | " << r << " |\n";
+    };
+    const auto ms = [&](const char *what, const Program &p, double scale, int decimals) {
+        return spread(f(what, p), scale, decimals, "ms");
+    };
+    row("Access key (Alt+F) to the peer's read", ms("accesskey", tolvane, 1e-3, 2),
+        "a raw Xlib window's key press, on a plain socket: " + ms("accesskey", xlib, 1e-3, 2),
+        ratio(f("accesskey", tolvane), f("accesskey", xlib)));
+    row("… the same", ms("accesskey", tolvane, 1e-3, 2),
+        "a stock Qt button's access key (its 100 ms push shown first), on a plain socket: "
+            + ms("accesskey", qtButton, 1e-3, 2),
+        ratio(f("accesskey", tolvane), f("accesskey", qtButton)));
+    row("… 90th; 99th percentile", tails(f("accesskey", tolvane), 1e-3, 2, "ms"),
+        "Xlib " + tails(f("accesskey", xlib), 1e-3, 2, "ms") + "; Qt button "
+            + tails(f("accesskey", qtButton), 1e-3, 2, "ms"),
+        "");
+    row("Mouse release to the peer's read", ms("release", tolvane, 1e-3, 2),
+        "a raw Xlib window on a plain socket: " + ms("release", xlib, 1e-3, 2),
+        ratio(f("release", tolvane), f("release", xlib)));
+    row("… the same", ms("release", tolvane, 1e-3, 2),
+        "a stock Qt button on a plain socket (it repaints before it clicks): "
+            + ms("release", qtButton, 1e-3, 2),
+        ratio(f("release", tolvane), f("release", qtButton)));
+    row("… 90th; 99th percentile", tails(f("release", tolvane), 1e-3, 2, "ms"),
+        "Xlib " + tails(f("release", xlib), 1e-3, 2, "ms") + "; Qt button "
+            + tails(f("release", qtButton), 1e-3, 2, "ms"),
+        "");
+    row("Exec to the first paint reaching the X server", ms("paint", tolvane, 1, 1),
+        "a `QMainWindow` with one label, Qt Network linked: " + ms("paint", label, 1, 1),
+        ratio(f("paint", tolvane), f("paint", label)));
+    row("… the same", ms("paint", tolvane, 1, 1),
+        "a bare `QMainWindow`, Qt Network linked: " + ms("paint", bare, 1, 1)
+            + "; without it: " + ms("paint", bareNoNetwork, 1, 1),
+        ratio(f("paint", tolvane), f("paint", bare)) + "; "
+            + ratio(f("paint", tolvane), f("paint", bareNoNetwork)));
+    row("… CPU time in the first second (not counting waits for a busy machine)", ms("cpu", tolvane, 1, 1),
+        "with one label " + ms("cpu", label, 1, 1) + "; bare " + ms("cpu", bare, 1, 1)
+            + "; bare without Qt Network " + ms("cpu", bareNoNetwork, 1, 1),
+        ratio(f("cpu", tolvane), f("cpu", label)) + "; " + ratio(f("cpu", tolvane), f("cpu", bare)) + "; "
+            + ratio(f("cpu", tolvane), f("cpu", bareNoNetwork)));
     const double memory = roundMedians(f("memory", tolvane)).median;
-    table << "| Resident memory 1 s after exec | " << spread(f("memory", tolvane), 1, 1, "MiB")
-          << " | with one label " << spread(f("memory", label), 1, 1, "MiB") << "; bare "
-          << spread(f("memory", bare), 1, 1, "MiB") << " | +"
-          << number(memory - roundMedians(f("memory", label)).median, 1) << "; +"
-          << number(memory - roundMedians(f("memory", bare)).median, 1) << " MiB |\n";
-    table << "| A peer flooding " << (settings.floodBytes >> 20) << " MiB, drained | "
-          << spread(f("floodrate", tolvane), 1, 0, "MiB/s") << " | a Qt socket reading into a fixed buffer: "
-          << spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s") << " | "
-          << ratio(f("floodrate", tolvane), f("floodrate", fixedBuffer)) << " |\n";
-    table << "| … growth of resident memory | " << spread(f("floodgrowth", tolvane), 1, 1, "MiB") << " | "
-          << spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB") << " | |\n";
-    table << "| … a click every 10 ms meanwhile, to the peer: 99th percentile; worst | "
-          << number(quantile(f("floodclick", tolvane).all(), 0.99), 1) << " ms; "
-          << number(quantile(f("floodclick", tolvane).all(), 1.0), 1) << " ms | "
-          << number(quantile(f("floodclick", fixedBuffer).all(), 0.99), 1) << " ms; "
-          << number(quantile(f("floodclick", fixedBuffer).all(), 1.0), 1) << " ms | |\n";
+    const auto more = [&](const Program &p) {
+        return "+" + number(memory - roundMedians(f("memory", p)).median, 1);
+    };
+    row("Resident memory 1 s after exec", spread(f("memory", tolvane), 1, 1, "MiB"),
+        "with one label " + spread(f("memory", label), 1, 1, "MiB") + "; bare "
+            + spread(f("memory", bare), 1, 1, "MiB") + "; bare without Qt Network "
+            + spread(f("memory", bareNoNetwork), 1, 1, "MiB"),
+        more(label) + "; " + more(bare) + "; " + more(bareNoNetwork) + " MiB");
+    row("A peer flooding " + std::to_string(settings.floodBytes >> 20) + " MiB, drained",
+        spread(f("floodrate", tolvane), 1, 0, "MiB/s"),
+        "a Qt socket reading into a fixed buffer: " + spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s"),
+        ratioOrNoise(f("floodrate", tolvane), f("floodrate", fixedBuffer)));
+    const double cpuRatio = roundMedians(f("floodcpu", tolvane)).median
+                            / std::max(1e-9, roundMedians(f("floodcpu", fixedBuffer)).median);
+    row("… CPU time of the program per GiB drained", spread(f("floodcpu", tolvane), 1, 0, "ms"),
+        spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
+        (cpuRatio >= 1 ? "+" : "") + number((cpuRatio - 1) * 100, 0)
+            + " %: " + ratioOrNoise(f("floodcpu", tolvane), f("floodcpu", fixedBuffer)));
+    row("… growth of resident memory", spread(f("floodgrowth", tolvane), 1, 1, "MiB"),
+        spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB"), "");
+    row("… a click every 10 ms meanwhile, to the peer: 99th percentile; worst",
+        number(quantile(f("floodclick", tolvane).all(), 0.99), 1) + " ms; "
+            + number(quantile(f("floodclick", tolvane).all(), 1.0), 1) + " ms",
+        number(quantile(f("floodclick", fixedBuffer).all(), 0.99), 1) + " ms; "
+            + number(quantile(f("floodclick", fixedBuffer).all(), 1.0), 1) + " ms",
+        "");
     const std::string note =
         "Measured on " + today() + ": " + machine() + "; Xvfb, " + std::to_string(settings.rounds)
-        + " rounds, each program started afresh in every round. Medians of the round medians, "
-          "with the range of the round medians in brackets.\n";
-    std::printf("\n%s\n%s", note.c_str(), table.str().c_str());
+        + " rounds, each program started afresh in every round. Each figure is the median of the "
+          "round medians, with the least and the greatest round median in brackets (min–max).\n";
+    const std::string load = machineLoad.describe("On X") + "\n";
+    std::printf("\n%s\n%s\n%s", note.c_str(), table.str().c_str(), load.c_str());
+    // The note, a blank line, the table, a blank line, the machine's load.
     if (!markdown.empty())
-        std::ofstream(markdown) << note << "\n" << table.str();
+        std::ofstream(markdown) << note << "\n" << table.str() << "\n" << load;
     return 0;
 }

@@ -32,6 +32,16 @@ void keepAliveSoon(QTcpSocket *socket)
 #endif
 }
 
+// A held word is complete once nothing more can follow it: the remote went
+// quiet, closed, or was replaced.
+template <typename Act> void actOnHeldWord(WordReader &reader, std::vector<std::size_t> &rows, Act act)
+{
+    rows.clear();
+    reader.release(rows);
+    for (const std::size_t row : rows)
+        act(row);
+}
+
 } // namespace
 
 QString peerText(const QHostAddress &address, quint16 port)
@@ -195,10 +205,7 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
         if (connection->bytesAvailable() > 0)
             readWords();
         if (connection) {
-            rows.clear();
-            reader.release(rows);
-            for (const std::size_t row : rows)
-                word(row);
+            actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
             dropConnection();
         }
         change = QStringLiteral("connected, replacing %1").arg(oldPeer);
@@ -388,10 +395,7 @@ void Receiver::holdTimer_timeout()
 {
     if (!connection)
         return;
-    rows.clear();
-    reader.release(rows);
-    for (const std::size_t row : rows)
-        word(row);
+    actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
 }
 
 void Receiver::connection_disconnected()
@@ -402,10 +406,7 @@ void Receiver::connection_disconnected()
         readWords();
     if (!connection)
         return;
-    rows.clear();
-    reader.release(rows);
-    for (const std::size_t row : rows)
-        word(row);
+    actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
     log(peer, QStringLiteral("closed by the remote (%1 bytes formed no word)").arg(reader.skippedBytes()));
     dropConnection();
     emit remoteChanged(QStringLiteral("closed by the remote"));

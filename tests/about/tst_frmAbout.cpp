@@ -3,10 +3,10 @@
 
 #include "about/frmAbout.h"
 #include "platform/qt/QtMessageDisplay.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/ModalBoxCatcher.h"
-#include "support/testMain.h"
+#include "support/widgets/Gesture.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/ModalBoxCatcher.h"
+#include "support/widgets/testMain.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,7 +23,7 @@ class tst_frmAbout : public QObject
     void eachOpeningSetsEveryCaption();
     void placesEveryControl_data();
     void placesEveryControl();
-    void looksAsDesigned();
+    void matchesTheLayoutTable();
     void cannotBeResizedAndIsCentredOverTheMainWindow();
     void escapeAndEnterClose_data();
     void escapeAndEnterClose();
@@ -36,17 +36,13 @@ class tst_frmAbout : public QObject
     // closed with Escape afterwards unless `whileOpen` closed it.
     void withAboutOpen(const std::function<void(frmAbout *)> &whileOpen);
 
-    QStringList log;
-    std::unique_ptr<LoggingSettingsStore> settings;
     QtMessageDisplay realMessages;
     std::unique_ptr<MainWindowRig> rig;
 };
 
 void tst_frmAbout::init()
 {
-    log.clear();
-    settings = std::make_unique<LoggingSettingsStore>(log);
-    rig = std::make_unique<MainWindowRig>(*settings, std::make_unique<FakeTcpClient>(log), &realMessages);
+    rig = std::make_unique<MainWindowRig>(&realMessages);
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowActive(rig->window.get()));
 }
@@ -54,7 +50,6 @@ void tst_frmAbout::init()
 void tst_frmAbout::cleanup()
 {
     rig.reset();
-    settings.reset();
 }
 
 void tst_frmAbout::withAboutOpen(const std::function<void(frmAbout *)> &whileOpen)
@@ -122,7 +117,7 @@ void tst_frmAbout::placesEveryControl()
              QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
 }
 
-void tst_frmAbout::looksAsDesigned()
+void tst_frmAbout::matchesTheLayoutTable()
 {
     frmAbout about(rig->platform);
     const auto *title = about.findChild<QLabel *>("lblTitle");
@@ -217,7 +212,7 @@ void tst_frmAbout::theMainWindowIsBlockedWhileItIsOpen()
     withAboutOpen([&](frmAbout *) {
         QTest::mouseClick(mainWindow, Qt::LeftButton, {}, onConnect);
         QTest::keyClick(mainWindow, Qt::Key_C, Qt::AltModifier);
-        QTest::qWait(200);
+        QVERIFY(Gestures::pressesEnded(rig->window.get()));
         QCOMPARE(connects.count(), 0);
     });
     // Without a window manager nobody hands the activation back.

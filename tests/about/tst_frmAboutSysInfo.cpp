@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "platform/qt/NoRegistry.h"
 #include "platform/TolvaneError.h"
-#include "support/FakeSysInfo.h"
-#include "support/Fakes.h"
-#include "support/testMain.h"
+#include "platform/qt/NoRegistry.h"
+#include "support/core/FakeSysInfo.h"
+#include "support/core/Fakes.h"
+#include "support/widgets/testMain.h"
 
 // Finding and starting the system-information tool, over a registry, files
 // and programs that behave as Windows' do.

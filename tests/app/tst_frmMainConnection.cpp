@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 // Connect and the socket's events, step by step, through the real window and
 // a socket that records what is asked of it.
@@ -30,19 +29,12 @@ class tst_frmMainConnection : public QObject
     void clickConnect();
     QPushButton *cmdConnect() const { return rig->button(QStringLiteral("cmdConnect")); }
 
-    QStringList log;
-    std::unique_ptr<LoggingSettingsStore> settings;
-    FakeTcpClient *socket = nullptr;
     std::unique_ptr<MainWindowRig> rig;
 };
 
 void tst_frmMainConnection::init()
 {
-    log.clear();
-    settings = std::make_unique<LoggingSettingsStore>(log);
-    auto fake = std::make_unique<FakeTcpClient>(log);
-    socket = fake.get();
-    rig = std::make_unique<MainWindowRig>(*settings, std::move(fake));
+    rig = std::make_unique<MainWindowRig>();
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig->window.get()));
 }
@@ -50,7 +42,6 @@ void tst_frmMainConnection::init()
 void tst_frmMainConnection::cleanup()
 {
     rig.reset();
-    settings.reset();
 }
 
 void tst_frmMainConnection::clickConnect()
@@ -68,13 +59,14 @@ void tst_frmMainConnection::typeAndConnect(const QString &host, const QString &p
 void tst_frmMainConnection::connectHandsOverHostAndPortThenEnablesTheCommands()
 {
     QStringList commandsAtConnect;
-    socket->onCall = [&](const QString &call) {
+    rig->socket->onCall = [&](const QString &call) {
         if (call == QStringLiteral("Connect"))
             commandsAtConnect << rig->commandsEnabled() << (cmdConnect()->isEnabled() ? "on" : "off");
     };
     typeAndConnect(QStringLiteral(" 127.0.0.1 "), QStringLiteral("50 001"));
 
-    QCOMPARE(log, QStringList({"setRemoteHost( 127.0.0.1 )", "setRemotePort(50001)", "State", "Connect"}));
+    QCOMPARE(rig->log,
+             QStringList({"setRemoteHost( 127.0.0.1 )", "setRemotePort(50001)", "State", "Connect"}));
     QCOMPARE(commandsAtConnect, QStringList({noCommandEnabled, "off"}));
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     QVERIFY(!cmdConnect()->isEnabled());
@@ -85,9 +77,9 @@ void tst_frmMainConnection::connectHandsOverHostAndPortThenEnablesTheCommands()
 
 void tst_frmMainConnection::connectClosesAnOpenSocketFirst()
 {
-    socket->state = SocketState::Closing;
+    rig->socket->state = SocketState::Closing;
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
-    QCOMPARE(log.mid(2), QStringList({"State", "Close", "Connect"}));
+    QCOMPARE(rig->log.mid(2), QStringList({"State", "Close", "Connect"}));
 }
 
 void tst_frmMainConnection::failedConnect_data()
@@ -107,8 +99,8 @@ void tst_frmMainConnection::failedConnect()
     QFETCH(QString, failingMember);
     QFETCH(qint16, stateBefore);
     QFETCH(bool, boxesStayEnabled);
-    socket->state = stateBefore;
-    socket->failOn = failingMember;
+    rig->socket->state = stateBefore;
+    rig->socket->failOn = failingMember;
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
 
     QCOMPARE(rig->messages.shown.size(), 1);
@@ -123,13 +115,13 @@ void tst_frmMainConnection::failedConnect()
     // In the failed phase a close is never reported; while the boxes are
     // open, the next Connect reads them again.
     if (!boxesStayEnabled) {
-        socket->raiseClose();
+        rig->socket->raiseClose();
         QCOMPARE(rig->messages.shown.size(), 1);
     } else {
-        socket->failOn.clear();
-        log.clear();
+        rig->socket->failOn.clear();
+        rig->log.clear();
         typeAndConnect(QStringLiteral("127.0.0.2"), QStringLiteral("50002"));
-        QCOMPARE(log.mid(0, 2), QStringList({"setRemoteHost(127.0.0.2)", "setRemotePort(50002)"}));
+        QCOMPARE(rig->log.mid(0, 2), QStringList({"setRemoteHost(127.0.0.2)", "setRemotePort(50002)"}));
         QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     }
 }
@@ -137,7 +129,7 @@ void tst_frmMainConnection::failedConnect()
 void tst_frmMainConnection::portOverflowLeavesTheBoxesForCorrection()
 {
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("99999999999"));
-    QCOMPARE(log, QStringList({"setRemoteHost(127.0.0.1)"}));
+    QCOMPARE(rig->log, QStringList({"setRemoteHost(127.0.0.1)"}));
     QCOMPARE(rig->messages.shown.size(), 1);
     QVERIFY(rig->messages.shown.at(0).prompt.contains(QStringLiteral("Overflow")));
     QVERIFY(cmdConnect()->isEnabled());
@@ -145,7 +137,7 @@ void tst_frmMainConnection::portOverflowLeavesTheBoxesForCorrection()
 
     rig->textBox("txtPort")->setText(QStringLiteral("50001"));
     clickConnect();
-    QCOMPARE(log.mid(1, 2), QStringList({"setRemoteHost(127.0.0.1)", "setRemotePort(50001)"}));
+    QCOMPARE(rig->log.mid(1, 2), QStringList({"setRemoteHost(127.0.0.1)", "setRemotePort(50001)"}));
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
 }
 
@@ -154,7 +146,7 @@ void tst_frmMainConnection::closeByThePeerIsReportedOnce()
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
     QString commandsWhileOpen;
     rig->messages.whileOpen = [&] { commandsWhileOpen = rig->commandsEnabled(); };
-    socket->raiseClose();
+    rig->socket->raiseClose();
 
     QCOMPARE(rig->messages.shown.size(), 1);
     QCOMPARE(rig->messages.shown.at(0).prompt, QStringLiteral("Connection closed."));
@@ -166,33 +158,33 @@ void tst_frmMainConnection::closeByThePeerIsReportedOnce()
     QVERIFY(!rig->textBox("txtIP")->isEnabled());
     QVERIFY(!rig->textBox("txtPort")->isEnabled());
 
-    socket->raiseClose();
+    rig->socket->raiseClose();
     QCOMPARE(rig->messages.shown.size(), 1);
-    QVERIFY(!log.contains(QStringLiteral("Close")));
+    QVERIFY(!rig->log.contains(QStringLiteral("Close")));
 }
 
 void tst_frmMainConnection::connectAfterACloseReusesTheFirstHostAndPort()
 {
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
-    socket->raiseClose();
-    log.clear();
-    socket->state = SocketState::Closing;
+    rig->socket->raiseClose();
+    rig->log.clear();
+    rig->socket->state = SocketState::Closing;
     clickConnect();
-    QCOMPARE(log, QStringList({"State", "Close", "Connect"}));
+    QCOMPARE(rig->log, QStringList({"State", "Close", "Connect"}));
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     QCOMPARE(rig->textBox("txtIP")->text(), QStringLiteral("127.0.0.1"));
 
     // And a close after that is reported again.
-    socket->raiseClose();
+    rig->socket->raiseClose();
     QCOMPARE(rig->messages.shown.size(), 2);
 }
 
 void tst_frmMainConnection::closeRaisedWhileConnectingIsIgnored()
 {
-    socket->state = SocketState::Connected;
-    socket->onCall = [&](const QString &call) {
+    rig->socket->state = SocketState::Connected;
+    rig->socket->onCall = [&](const QString &call) {
         if (call == QStringLiteral("Close") || call == QStringLiteral("Connect"))
-            socket->raiseClose();
+            rig->socket->raiseClose();
     };
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
     QVERIFY(rig->messages.shown.isEmpty());
@@ -202,11 +194,11 @@ void tst_frmMainConnection::closeRaisedWhileConnectingIsIgnored()
 void tst_frmMainConnection::dataIsTakenAndDropped()
 {
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
-    log.clear();
-    socket->pendingData = QStringLiteral("anything at all");
-    socket->raiseDataArrival(15);
-    QCOMPARE(log, QStringList({"GetData"}));
-    QVERIFY(socket->pendingData.isEmpty());
+    rig->log.clear();
+    rig->socket->pendingData = QStringLiteral("anything at all");
+    rig->socket->raiseDataArrival(15);
+    QCOMPARE(rig->log, QStringList({"GetData"}));
+    QVERIFY(rig->socket->pendingData.isEmpty());
     QVERIFY(rig->messages.shown.isEmpty());
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
 }
@@ -214,14 +206,14 @@ void tst_frmMainConnection::dataIsTakenAndDropped()
 void tst_frmMainConnection::errorEventChangesNothing()
 {
     typeAndConnect(QStringLiteral("127.0.0.1"), QStringLiteral("50001"));
-    log.clear();
-    socket->raiseError(1, QStringLiteral("Connection refused"));
-    QVERIFY(log.isEmpty());
+    rig->log.clear();
+    rig->socket->raiseError(1, QStringLiteral("Connection refused"));
+    QVERIFY(rig->log.isEmpty());
     QVERIFY(rig->messages.shown.isEmpty());
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     QVERIFY(!cmdConnect()->isEnabled());
     // The close that may follow an error is still reported.
-    socket->raiseClose();
+    rig->socket->raiseClose();
     QCOMPARE(rig->messages.shown.size(), 1);
 }
 

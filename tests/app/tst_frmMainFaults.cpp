@@ -4,12 +4,12 @@
 #include "platform/qt/QtMessageDisplay.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtTcpClient.h"
-#include "support/LoopbackPeer.h"
-#include "support/MainWindowRig.h"
-#include "support/ModalBoxCatcher.h"
-#include "support/RawPeer.h"
-#include "support/spinUntil.h"
-#include "support/testMain.h"
+#include "support/core/LoopbackPeer.h"
+#include "support/core/RawPeer.h"
+#include "support/core/spinUntil.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/ModalBoxCatcher.h"
+#include "support/widgets/testMain.h"
 
 #include <atomic>
 #include <future>
@@ -144,6 +144,7 @@ void tst_frmMainFaults::pressesGetThroughWhileThePeerFloods()
     // 256 MiB from a thread of its own; it finishes only if we drain it all.
     constexpr qint64 floodBytes = qint64(256) * 1024 * 1024;
     std::atomic<bool> stop{false};
+    std::atomic<qint64> flooded{0};
     auto flood = std::async(std::launch::async, [&] {
         const QByteArray piece(64 * 1024, '\xa5');
         qint64 sent = 0;
@@ -152,6 +153,7 @@ void tst_frmMainFaults::pressesGetThroughWhileThePeerFloods()
             if (n <= 0)
                 break;
             sent += n;
+            flooded = sent;
         }
         return sent;
     });
@@ -160,7 +162,14 @@ void tst_frmMainFaults::pressesGetThroughWhileThePeerFloods()
         std::async(std::launch::async, [&] { return peer.receiveWithin(accepted, presses * 8, 30000); });
     for (int press = 0; press < presses; ++press) {
         QTest::mouseClick(rig->command(1), Qt::LeftButton);
-        QTest::qWait(5);
+        // Between two presses the window takes in more of the flood.
+        const qint64 before = flooded;
+        QVERIFY(spinUntil(
+            [&] {
+                return flooded > before
+                       || flood.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            30000));
     }
     const bool drained = spinUntil(
         [&] { return flood.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/Gesture.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -30,16 +30,12 @@ class tst_frmMainLayout : public QObject
     void textBoxesTakeAnyLength();
 
   private:
-    QStringList log;
-    std::unique_ptr<LoggingSettingsStore> settings;
     std::unique_ptr<MainWindowRig> rig;
 };
 
 void tst_frmMainLayout::init()
 {
-    log.clear();
-    settings = std::make_unique<LoggingSettingsStore>(log);
-    rig = std::make_unique<MainWindowRig>(*settings, std::make_unique<FakeTcpClient>(log));
+    rig = std::make_unique<MainWindowRig>();
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig->window.get()));
 }
@@ -47,7 +43,6 @@ void tst_frmMainLayout::init()
 void tst_frmMainLayout::cleanup()
 {
     rig.reset();
-    settings.reset();
 }
 
 void tst_frmMainLayout::placesEveryControl_data()
@@ -75,16 +70,16 @@ void tst_frmMainLayout::placesEveryControl()
     const auto *widget = rig->window->findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget(), rig->window->centralWidget());
-    const QRect designed(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+    const QRect fromTable(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        // A label may be wider than designed, so that its caption shows whole.
-        QCOMPARE(label->geometry().topLeft(), designed.topLeft());
-        QCOMPARE(label->height(), designed.height());
-        QVERIFY(label->width() >= designed.width());
+        // A label may be wider than its row says, so that its caption shows whole.
+        QCOMPARE(label->geometry().topLeft(), fromTable.topLeft());
+        QCOMPARE(label->height(), fromTable.height());
+        QVERIFY(label->width() >= fromTable.width());
         QVERIFY(label->width() >= label->sizeHint().width());
         return;
     }
-    QCOMPARE(widget->geometry(), designed);
+    QCOMPARE(widget->geometry(), fromTable);
 }
 
 void tst_frmMainLayout::captionsAndStartingStates()
@@ -184,7 +179,7 @@ void tst_frmMainLayout::enterAndEscapePressNoButton()
     QTest::keyClick(rig->textBox("txtIP"), Qt::Key_Escape);
     rig->button("cmdConnect")->setFocus();
     QTest::keyClick(rig->button("cmdConnect"), Qt::Key_Return);
-    QTest::qWait(200);
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(connectClicks.count(), 0);
     for (QPushButton *button : rig->window->findChildren<QPushButton *>())
         QVERIFY(!button->isDefault());

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/qt/QtSettingsStore.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/FakeTcpClient.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QAction>
 #include <QPointer>

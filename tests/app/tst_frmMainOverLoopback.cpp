@@ -4,10 +4,13 @@
 #include "platform/qt/QtMessageDisplay.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtTcpClient.h"
-#include "support/LoopbackPeer.h"
-#include "support/MainWindowRig.h"
-#include "support/ModalBoxCatcher.h"
-#include "support/testMain.h"
+#include "support/core/ClosedPort.h"
+#include "support/core/LoopbackPeer.h"
+#include "support/core/runUntilIdle.h"
+#include "support/widgets/Gesture.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/ModalBoxCatcher.h"
+#include "support/widgets/testMain.h"
 
 // The whole window with the real socket, a real peer on loopback and real
 // message boxes, driven by mouse and keyboard.
@@ -82,7 +85,8 @@ void tst_frmMainOverLoopback::peerDataIsDroppedAndItsCloseReportedOnce()
     connectToPeer();
     peer->send(QByteArray(256 * 1024, 'z'));
     peer->send("and more");
-    QTest::qWait(100);
+    QTRY_VERIFY(peer->hasSentAll());
+    QVERIFY(runUntilIdle());
     QVERIFY(boxes->seen.isEmpty());
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
 
@@ -98,7 +102,7 @@ void tst_frmMainOverLoopback::peerDataIsDroppedAndItsCloseReportedOnce()
     QVERIFY(cmdConnect()->isEnabled());
     QVERIFY(!rig->textBox("txtIP")->isEnabled());
     QCOMPARE(rig->textBox("txtPort")->text(), peer->portText());
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QCOMPARE(boxes->seen.size(), 1);
 }
 
@@ -118,10 +122,11 @@ void tst_frmMainOverLoopback::connectsAgainAfterThePeerClosed()
 void tst_frmMainOverLoopback::aRefusedConnectionChangesNothingUntilACommandIsPressed()
 {
     rig->textBox("txtIP")->setText(QStringLiteral("127.0.0.1"));
-    rig->textBox("txtPort")->setText(QString::number(LoopbackPeer::closedPort()));
+    const ClosedPort closed;
+    rig->textBox("txtPort")->setText(QString::number(closed.port()));
     QTest::mouseClick(cmdConnect(), Qt::LeftButton);
     QTRY_COMPARE(client->State(), SocketState::Closed);
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QVERIFY(boxes->seen.isEmpty());
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
     QVERIFY(!cmdConnect()->isEnabled());
@@ -142,7 +147,7 @@ void tst_frmMainOverLoopback::leavingWhileConnectedClosesQuietly()
     connectToPeer();
     rig->window->close();
     QTRY_COMPARE(peer->closedByClientCount(), 1);
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QVERIFY(boxes->seen.isEmpty());
     QVERIFY(peer->received().isEmpty());
 }
@@ -172,7 +177,7 @@ void tst_frmMainOverLoopback::eachButtonSendsExactlyItsWord()
     connectToPeer();
     QTest::mouseClick(rig->command(button), Qt::LeftButton);
     QTRY_COMPARE(peer->received(), bytes);
-    QTest::qWait(50);
+    QVERIFY(runUntilIdle());
     QCOMPARE(peer->received(), bytes);
     QVERIFY(boxes->seen.isEmpty());
     QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
@@ -209,7 +214,7 @@ void tst_frmMainOverLoopback::disabledButtonsSendNothing()
     QTRY_COMPARE(rig->commandsEnabled(), noCommandEnabled);
     QTest::mouseClick(rig->command(1), Qt::LeftButton);
     QTest::keyClick(rig->window.get(), Qt::Key_F, Qt::AltModifier);
-    QTest::qWait(200);
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(boxes->seen.size(), 1); // the close, and nothing else
 }

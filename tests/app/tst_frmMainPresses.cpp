@@ -1,19 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/Gesture.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 // What one press of a command button hands to the socket, and when: the word
 // is sent while the press is handled, not after an animation or a repaint.
 class tst_frmMainPresses : public QObject
 {
     Q_OBJECT
-
-  public:
-    enum class Gesture { AccessKey, MouseClick, Space, ReleasedOutside, RightClick };
-    Q_ENUM(Gesture)
 
   private slots:
     void init();
@@ -25,21 +21,14 @@ class tst_frmMainPresses : public QObject
 
   private:
     void press(Gesture gesture, int number, Qt::Key accessKey);
-    QStringList sends() const { return log.filter(QStringLiteral("SendData")); }
+    QStringList sends() const { return rig->log.filter(QStringLiteral("SendData")); }
 
-    QStringList log;
-    std::unique_ptr<LoggingSettingsStore> settings;
-    FakeTcpClient *socket = nullptr;
     std::unique_ptr<MainWindowRig> rig;
 };
 
 void tst_frmMainPresses::init()
 {
-    log.clear();
-    settings = std::make_unique<LoggingSettingsStore>(log);
-    auto fake = std::make_unique<FakeTcpClient>(log);
-    socket = fake.get();
-    rig = std::make_unique<MainWindowRig>(*settings, std::move(fake));
+    rig = std::make_unique<MainWindowRig>();
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowActive(rig->window.get()));
 }
@@ -47,32 +36,11 @@ void tst_frmMainPresses::init()
 void tst_frmMainPresses::cleanup()
 {
     rig.reset();
-    settings.reset();
 }
 
 void tst_frmMainPresses::press(Gesture gesture, int number, Qt::Key accessKey)
 {
-    QPushButton *button = rig->command(number);
-    const QPoint inside = button->rect().center();
-    switch (gesture) {
-    case Gesture::AccessKey:
-        QTest::keyClick(rig->window.get(), accessKey, Qt::AltModifier);
-        break;
-    case Gesture::MouseClick:
-        QTest::mouseClick(button, Qt::LeftButton, {}, inside);
-        break;
-    case Gesture::Space:
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-        break;
-    case Gesture::ReleasedOutside:
-        QTest::mousePress(button, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-10, inside.y()));
-        break;
-    case Gesture::RightClick:
-        QTest::mouseClick(button, Qt::RightButton, {}, inside);
-        break;
-    }
+    Gestures::perform(gesture, rig->command(number), accessKey);
 }
 
 void tst_frmMainPresses::onePressSendsOneWordAtOnce_data()
@@ -92,7 +60,7 @@ void tst_frmMainPresses::onePressSendsOneWordAtOnce_data()
             << Gesture::AccessKey << number << key << QStringList{QStringLiteral("SendData(%1)").arg(word)};
     }
     QTest::newRow("mouse click on Command7")
-        << Gesture::MouseClick << 7 << Qt::Key_M << QStringList{QStringLiteral("SendData(command8)")};
+        << Gesture::LeftClick << 7 << Qt::Key_M << QStringList{QStringLiteral("SendData(command8)")};
     QTest::newRow("space on Command5")
         << Gesture::Space << 5 << Qt::Key_W << QStringList{QStringLiteral("SendData(command5)")};
     QTest::newRow("released outside Command1") << Gesture::ReleasedOutside << 1 << Qt::Key_F << QStringList{};
@@ -108,7 +76,7 @@ void tst_frmMainPresses::onePressSendsOneWordAtOnce()
     rig->textBox("txtIP")->setText(QStringLiteral("127.0.0.1"));
     rig->textBox("txtPort")->setText(QStringLiteral("50001"));
     QTest::mouseClick(rig->button(QStringLiteral("cmdConnect")), Qt::LeftButton);
-    socket->state = SocketState::Connected;
+    rig->socket->state = SocketState::Connected;
     QWidget *focus = QApplication::focusWidget();
 
     press(gesture, number, accessKey);
@@ -117,7 +85,7 @@ void tst_frmMainPresses::onePressSendsOneWordAtOnce()
     if (gesture == Gesture::AccessKey)
         QCOMPARE(QApplication::focusWidget(), focus);
     // Nothing more when the toolkit finishes the press.
-    QTest::qWait(200);
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(sends(), sent);
     QVERIFY(rig->messages.shown.isEmpty());
 }
@@ -126,7 +94,7 @@ void tst_frmMainPresses::disabledButtonsSendNothing_data()
 {
     QTest::addColumn<Gesture>("gesture");
     QTest::newRow("access key") << Gesture::AccessKey;
-    QTest::newRow("mouse click") << Gesture::MouseClick;
+    QTest::newRow("mouse click") << Gesture::LeftClick;
 }
 
 void tst_frmMainPresses::disabledButtonsSendNothing()
@@ -135,7 +103,7 @@ void tst_frmMainPresses::disabledButtonsSendNothing()
     // Before the first Connect the twelve buttons are disabled.
     press(gesture, 1, Qt::Key_F);
     press(gesture, 12, Qt::Key_Q);
-    QTest::qWait(200);
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(sends(), QStringList{});
 }
 

@@ -3,7 +3,7 @@
 
 #include "app/readPort.h"
 #include "platform/TolvaneError.h"
-#include "support/testMain.h"
+#include "support/widgets/testMain.h"
 
 #include <QLocale>
 

@@ -4,8 +4,8 @@
 #include "platform/FileTest.h"
 #include "platform/TolvaneError.h"
 #include "platform/make/makePlatform.h"
-#include "support/FakeSysInfo.h"
-#include "support/testMain.h"
+#include "support/core/FakeSysInfo.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,9 @@
 #include "platform/ProgramStart.h"
 #include "platform/TolvaneError.h"
 #include "platform/make/makePlatform.h"
-#include "support/FakeSysInfo.h"
-#include "support/testMain.h"
+#include "support/core/FakeSysInfo.h"
+#include "support/core/markerLine.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,14 +91,8 @@ struct SystemWorld final : ProgramWorld
         if (!go.open(QIODevice::WriteOnly))
             return QStringLiteral("cannot release");
         go.close();
-        QFile ran(target + QStringLiteral(".ran"));
         // Generous: a program's first start on Wine is slow.
-        for (int waited = 0; waited < waitMs && !ran.exists(); waited += 50)
-            QTest::qWait(50);
-        QTest::qWait(100);
-        if (!ran.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(ran.readAll()).trimmed();
+        return markerLine(target + QStringLiteral(".ran"), waitMs);
     }
 };
 

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/qt/QtMessageDisplay.h"
-#include "support/ModalBoxCatcher.h"
-#include "support/testMain.h"
+#include "support/widgets/ModalBoxCatcher.h"
+#include "support/widgets/testMain.h"
 
 class tst_QtMessageDisplay : public QObject
 {

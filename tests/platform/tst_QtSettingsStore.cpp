@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/QtSettingsStore.h"
 #include "platform/TolvaneError.h"
-#include "support/testMain.h"
-#include "support/textsToStore.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "support/core/textsToStore.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>

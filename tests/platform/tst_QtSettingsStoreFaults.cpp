@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/QtSettingsStore.h"
 #include "platform/TolvaneError.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "support/widgets/FakeTcpClient.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>

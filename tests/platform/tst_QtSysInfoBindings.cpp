@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "platform/TolvaneError.h"
 #include "platform/qt/QtFileTest.h"
 #include "platform/qt/QtProgramStart.h"
-#include "platform/TolvaneError.h"
-#include "support/testMain.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +76,7 @@ void tst_QtSysInfoBindings::refusesWhatCannotBeStarted()
 {
     QFETCH(QString, path);
     QtProgramStart programs;
-    QVERIFY_THROWS_EXCEPTION(TolvaneError,
-                             programs.start(path.toStdWString(), ProgramStart::NormalFocus));
+    QVERIFY_THROWS_EXCEPTION(TolvaneError, programs.start(path.toStdWString(), ProgramStart::NormalFocus));
 }
 
 TOLVANE_TEST_MAIN(tst_QtSysInfoBindings)

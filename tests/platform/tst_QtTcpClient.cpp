@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/QtTcpClient.h"
 #include "platform/TolvaneError.h"
-#include "support/LoopbackPeer.h"
-#include "support/testMain.h"
+#include "platform/qt/QtTcpClient.h"
+#include "support/core/ClosedPort.h"
+#include "support/core/LoopbackPeer.h"
+#include "support/core/runUntilIdle.h"
+#include "support/widgets/testMain.h"
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -194,7 +196,7 @@ void tst_QtTcpClient::peerCloseIsOneCloseAndNoError()
     else
         peer->closeConnection();
     QTRY_COMPARE(closes->count(), 1);
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QCOMPARE(closes->count(), 1);
     QCOMPARE(errors->count(), 0);
     QCOMPARE(client->State(), SocketState::Closed);
@@ -204,13 +206,14 @@ void tst_QtTcpClient::peerCloseIsOneCloseAndNoError()
 void tst_QtTcpClient::refusedConnectionIsOneErrorThatLaterSendsExplain()
 {
     client->setRemoteHost(QStringLiteral("127.0.0.1"));
-    client->setRemotePort(LoopbackPeer::closedPort());
+    const ClosedPort closed;
+    client->setRemotePort(closed.port());
     client->Connect();
     QCOMPARE(errors->count(), 0); // never from inside Connect itself
     QTRY_COMPARE(errors->count(), 1);
     const QString description = errors->at(0).at(1).toString();
     QVERIFY(!description.isEmpty());
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QCOMPARE(errors->count(), 1);
     QCOMPARE(closes->count(), 0);
     try {
@@ -231,7 +234,7 @@ void tst_QtTcpClient::closingOrReconnectingOurselvesRaisesNothing()
     client->Connect(); // reconnect while connected
     QTRY_COMPARE(peer->acceptedCount(), 3);
     QTRY_COMPARE(client->State(), SocketState::Connected);
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QCOMPARE(closes->count(), 0);
     QCOMPARE(errors->count(), 0);
 }

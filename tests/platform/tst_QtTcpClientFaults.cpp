@@ -1,12 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/qt/QtTcpClient.h"
 #include "platform/TolvaneError.h"
-#include "support/LoopbackPeer.h"
-#include "support/RawPeer.h"
-#include "support/spinUntil.h"
-#include "support/testMain.h"
+#include "platform/qt/QtTcpClient.h"
+#include "support/core/ClosedPort.h"
+#include "support/core/LoopbackPeer.h"
+#include "support/core/RawPeer.h"
+#include "support/core/runUntilIdle.h"
+#include "support/core/spinUntil.h"
+#include "support/widgets/testMain.h"
 
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -129,7 +131,7 @@ void tst_QtTcpClientFaults::resetBeforeWeLookedIsOneEventAndNoSecondDial()
     RawPeer::reset(accepted);
 
     QTRY_COMPARE(closes->count() + errors->count(), 1);
-    QTest::qWait(200);
+    QVERIFY(runUntilIdle());
     QCOMPARE(closes->count() + errors->count(), 1);
     QCOMPARE(client->State(), SocketState::Closed);
     // Nobody dialled again behind the user's back.
@@ -209,7 +211,7 @@ void tst_QtTcpClientFaults::eventsQueuedBeforeAReconnectAreDropped()
     client->Connect();
     QTRY_COMPARE(peer.acceptedCount(), 2);
     QTRY_COMPARE(client->State(), SocketState::Connected);
-    QTest::qWait(100);
+    QVERIFY(runUntilIdle());
     QCOMPARE(closes->count(), 0);
     QCOMPARE(arrivals.count(), 0);
 }
@@ -258,14 +260,15 @@ void tst_QtTcpClientFaults::hostWithAControlCharacterIsRefused()
     client->setRemotePort(peer.port());
     QVERIFY_THROWS_EXCEPTION(TolvaneError, client->setRemoteHost(host));
     QVERIFY_THROWS_EXCEPTION(TolvaneError, client->Connect());
-    QTest::qWait(50);
+    QVERIFY(runUntilIdle());
     QCOMPARE(peer.acceptedCount(), 0);
 }
 
 void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped()
 {
     // An address whose text holds a "%1" of its own: ::1 with scope 1.
-    const quint16 port = LoopbackPeer::closedPort();
+    const ClosedPort closed;
+    const quint16 port = closed.port();
     client->setRemoteHost(QStringLiteral("::1%1"));
     client->setRemotePort(port);
     client->Connect();

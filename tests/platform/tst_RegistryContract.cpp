@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/Registry.h"
-#include "support/FakeSysInfo.h"
-#include "support/testMain.h"
+#include "support/core/FakeSysInfo.h"
+#include "support/widgets/testMain.h"
 
 #include <functional>
 #include <memory>

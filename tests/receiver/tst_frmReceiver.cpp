@@ -3,7 +3,7 @@
 
 #include "platform/make/makeLoginStart.h"
 #include "receiver/window/frmReceiver.h"
-#include "support/FakeKeyMaker.h"
+#include "support/core/FakeKeyMaker.h"
 
 #include <QApplication>
 #include <QCheckBox>

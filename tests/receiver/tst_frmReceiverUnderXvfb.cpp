@@ -3,10 +3,10 @@
 
 #include "platform/make/makeLoginStart.h"
 #include "receiver/window/frmReceiver.h"
-#include "support/FakeKeyMaker.h"
-#include "support/FocusedX11Window.h"
-#include "support/WindowManagerProcess.h"
-#include "support/XvfbServer.h"
+#include "support/core/FakeKeyMaker.h"
+#include "support/core/FocusedX11Window.h"
+#include "support/core/WindowManagerProcess.h"
+#include "support/core/XvfbServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,7 @@ namespace {
 XvfbServer *xvfb = nullptr;
 WindowManagerProcess *windowManager = nullptr;
 
-// In a namespace of tests/support/inPrivateNetwork.sh: this computer's
+// In a namespace of tests/support/core/inPrivateNetwork.sh: this computer's
 // address on the network, then a remote's.
 QStringList networkAddresses()
 {
@@ -173,7 +173,7 @@ void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
     // that stands for this computer's address on the network.
     const QString network = networkAddresses().value(0);
     if (network.isEmpty())
-        QSKIP("not in a network namespace of the test's own (tests/support/inPrivateNetwork.sh)");
+        QSKIP("not in a network namespace of the test's own (tests/support/core/inPrivateNetwork.sh)");
     start(QHostAddress::Any);
     QCOMPARE(label(QStringLiteral("lblAddress"))->text(), network);
     QVERIFY(label(QStringLiteral("lblOtherAddresses"))->text().isEmpty()

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
-#include "support/FakeKeyMaker.h"
+#include "support/core/FakeKeyMaker.h"
+#include "support/core/runUntilIdle.h"
+#include "support/core/wordOf.h"
 
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -48,11 +49,6 @@ class tst_receiverOverLoopback : public QObject
 };
 
 namespace {
-
-QByteArray wordOf(const char *button)
-{
-    return commandTable[buttonRow(button).value()].word;
-}
 
 // Some containers have no IPv6 at all, not even ::1.
 bool hasIPv6Loopback()
@@ -239,7 +235,7 @@ void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList()
         // Closed at once, without a word read.
         QTRY_COMPARE(remote->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(logCount(QStringLiteral("refused: not in the allowed addresses")), 1);
-        QTest::qWait(50);
+        QVERIFY(runUntilIdle());
         QVERIFY(keys.made.isEmpty());
         QVERIFY(!receiver->hasRemote());
     }

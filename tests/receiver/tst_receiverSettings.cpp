@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "platform/TolvaneError.h"
 #include "receiver/allowList.h"
 #include "receiver/buttonActions.h"
 #include "receiver/keyNames.h"
+#include "words/commandTable.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,15 +36,6 @@ class tst_receiverSettings : public QObject
     QTemporaryDir folder;
     int files = 0;
 };
-
-namespace {
-
-std::size_t rowOf(const char *button)
-{
-    return buttonRow(button).value();
-}
-
-} // namespace
 
 QString tst_receiverSettings::writeFile(const QByteArray &text)
 {
@@ -114,7 +105,7 @@ void tst_receiverSettings::defaultsFollowTheButtonNamesNotTheWords()
 {
     const ButtonActions actions = defaultButtonActions();
     // Music On sends command8: the play key belongs to that word.
-    QCOMPARE(QLatin1String(commandTable[rowOf("Music On")].word), QLatin1String("command8"));
+    QCOMPARE(QLatin1String(commandTable[buttonRow("Music On").value()].word), QLatin1String("command8"));
     const QList<QPair<const char *, QString>> expected{
         {"Forward", "PgDown"},
         {"Back", "PgUp"},
@@ -130,7 +121,7 @@ void tst_receiverSettings::defaultsFollowTheButtonNamesNotTheWords()
         {"Quit Slideshow", ""},
     };
     for (const auto &[button, text] : expected)
-        QCOMPARE(buttonActionText(actions[rowOf(button)]), text);
+        QCOMPARE(buttonActionText(actions[buttonRow(button).value()]), text);
 }
 
 void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
@@ -139,10 +130,10 @@ void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
                                    "Music On=\nquit slideshow = Alt+F4\n");
     const ButtonActions actions = readButtonActions(path);
     ButtonActions expected = defaultButtonActions();
-    expected[rowOf("Slower")] = *parseButtonAction(QStringLiteral("Ctrl+Shift+Left"));
-    expected[rowOf("Forward")] = *parseButtonAction(QStringLiteral("Right"));
-    expected[rowOf("Music On")] = ButtonAction();
-    expected[rowOf("Quit Slideshow")] = *parseButtonAction(QStringLiteral("Alt+F4"));
+    expected[buttonRow("Slower").value()] = *parseButtonAction(QStringLiteral("Ctrl+Shift+Left"));
+    expected[buttonRow("Forward").value()] = *parseButtonAction(QStringLiteral("Right"));
+    expected[buttonRow("Music On").value()] = ButtonAction();
+    expected[buttonRow("Quit Slideshow").value()] = *parseButtonAction(QStringLiteral("Alt+F4"));
     for (std::size_t row = 0; row < actions.size(); ++row)
         QVERIFY2(actions[row] == expected[row], commandTable[row].buttonName);
 
@@ -185,8 +176,8 @@ void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong()
 void tst_receiverSettings::thePrintedTableReadsBackTheSame()
 {
     ButtonActions actions = defaultButtonActions();
-    actions[rowOf("Faster")] = *parseButtonAction(QStringLiteral("Meta+Alt+Period"));
-    actions[rowOf("Stop")] = ButtonAction();
+    actions[buttonRow("Faster").value()] = *parseButtonAction(QStringLiteral("Meta+Alt+Period"));
+    actions[buttonRow("Stop").value()] = ButtonAction();
     const QString text = buttonSettingsText(actions, QStringLiteral("/nowhere"), false);
     QVERIFY(text.contains(QStringLiteral("; sends command8\nMusic On=Media Play\n")));
     const QString path = writeFile(text.toUtf8());

@@ -4,7 +4,8 @@
 #include "platform/TolvaneError.h"
 #include "receiver/keyNames.h"
 #include "receiver/receiver.h"
-#include "support/FakeKeyMaker.h"
+#include "support/core/FakeKeyMaker.h"
+#include "support/core/wordOf.h"
 #include "words/commandTable.h"
 
 #include <QSignalSpy>
@@ -93,14 +94,6 @@ QString tst_receiverTrust::steering() const
 
 namespace {
 
-QByteArray wordOf(const QString &button)
-{
-    for (const CommandRow &row : commandTable)
-        if (button == QLatin1String(row.buttonName))
-            return row.word;
-    qFatal("no button %s", qPrintable(button));
-}
-
 QStringList listOf(const QString &text, const QString &prefix)
 {
     QStringList items;
@@ -132,7 +125,7 @@ void tst_receiverTrust::step(const QString &line)
                      qPrintable(from));
         remotes[what] = std::move(socket);
     } else if (verb == QLatin1String("send")) {
-        remotes.at(what)->write(wordOf(rest));
+        remotes.at(what)->write(wordOf(rest.toStdString()));
         QVERIFY(remotes.at(what)->waitForBytesWritten(5000));
     } else if (verb == QLatin1String("answer")) {
         const TrustAnswer answer = rest == QLatin1String("once")     ? TrustAnswer::AllowOnce

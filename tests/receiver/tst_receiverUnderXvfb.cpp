@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "platform/qt/QtTcpClient.h"
-#include "support/ReceiverProcess.h"
-#include "support/X11TestWindow.h"
-#include "support/XvfbServer.h"
+#include "support/core/ReceiverProcess.h"
+#include "support/core/X11TestWindow.h"
+#include "support/core/XvfbServer.h"
+#include "support/core/spinUntil.h"
+#include "support/core/wordOf.h"
 
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 // End to end: the remote's own socket sends words over loopback to the real
@@ -29,21 +31,14 @@ class tst_receiverUnderXvfb : public QObject
   private:
     void send(const QByteArray &words);
     std::vector<std::string> keysAfter(const QByteArray &words, std::size_t count);
+    int wordsActedOn();
+    bool awaitEvents(const QByteArray &words, const std::function<bool()> &arrived);
 
     std::unique_ptr<XvfbServer> xvfb;
     std::unique_ptr<X11TestWindow> window;
     std::unique_ptr<ReceiverProcess> receiver;
     QtTcpClient remote;
 };
-
-namespace {
-
-QByteArray wordOf(const char *button)
-{
-    return commandTable[buttonRow(button).value()].word;
-}
-
-} // namespace
 
 void tst_receiverUnderXvfb::initTestCase()
 {
@@ -59,7 +54,9 @@ void tst_receiverUnderXvfb::initTestCase()
     settings.write("[Buttons]\nSlower=Ctrl+Shift+F5\n");
     settings.close();
     const quint16 port = receiver->start(
-        {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+        {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+         // The words come faster than a person's; the limit has tests of its own.
+         QStringLiteral("--max-rate"), QStringLiteral("0")});
     QVERIFY2(port != 0, qPrintable(receiver->errors()));
 
     remote.setRemoteHost(QStringLiteral("127.0.0.1"));
@@ -82,20 +79,39 @@ void tst_receiverUnderXvfb::send(const QByteArray &words)
     remote.SendData(QString::fromLatin1(words));
 }
 
+int tst_receiverUnderXvfb::wordsActedOn()
+{
+    static const QRegularExpression actedOn(QStringLiteral("command\\d+ [^:\n]*: "));
+    int count = 0;
+    for (auto match = actedOn.globalMatch(receiver->output()); match.hasNext(); match.next())
+        ++count;
+    return count;
+}
+
+bool tst_receiverUnderXvfb::awaitEvents(const QByteArray &words, const std::function<bool()> &arrived)
+{
+    // The receiver says so for each word once its keys or requests have left
+    // for the X server; poll() asks the server for what it made of them.
+    const int before = wordsActedOn();
+    send(words);
+    const int sent = int(words.count("command"));
+    const bool done = spinUntil(
+        [&] {
+            if (wordsActedOn() < before + sent)
+                return false;
+            window->poll();
+            return arrived();
+        },
+        10000);
+    window->poll();
+    return done;
+}
+
 std::vector<std::string> tst_receiverUnderXvfb::keysAfter(const QByteArray &words, std::size_t count)
 {
     window->poll();
     window->keys.clear();
-    send(words);
-    QElapsedTimer timer;
-    timer.start();
-    while (window->keys.size() < count && timer.elapsed() < 10000) {
-        QTest::qWait(5);
-        window->poll();
-    }
-    // Anything more would show up by now.
-    QTest::qWait(50);
-    window->poll();
+    awaitEvents(words, [&] { return window->keys.size() >= count; });
     return window->keys;
 }
 
@@ -145,15 +161,7 @@ void tst_receiverUnderXvfb::windowButtonsChangeTheWindow()
     auto requestsAfter = [this](const char *button, std::size_t count) {
         window->poll();
         window->requests.clear();
-        send(wordOf(button));
-        QElapsedTimer timer;
-        timer.start();
-        while (window->requests.size() < count && timer.elapsed() < 10000) {
-            QTest::qWait(5);
-            window->poll();
-        }
-        QTest::qWait(50);
-        window->poll();
+        awaitEvents(wordOf(button), [&] { return window->requests.size() >= count; });
         return window->requests;
     };
     using Requests = std::vector<std::string>;

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "words/commandTable.h"
 #include "receiver/wordReader.h"
+#include "words/commandTable.h"
 
 #include <QtTest>
 

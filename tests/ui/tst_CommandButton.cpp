@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/testMain.h"
+#include "support/core/runUntilIdle.h"
+#include "support/core/spinUntil.h"
+#include "support/widgets/Gesture.h"
+#include "support/widgets/testMain.h"
 #include "ui/CommandButton.h"
 
 #include <QLineEdit>
@@ -11,20 +14,6 @@
 class tst_CommandButton : public QObject
 {
     Q_OBJECT
-
-  public:
-    enum class Gesture {
-        LeftClick,
-        ReleaseOutside,
-        RightClick,
-        PressOutsideReleaseInside,
-        LeaveAndComeBack,
-        Space,
-        AccessKey,
-        OtherAccessKey,
-        ClickSlot,
-    };
-    Q_ENUM(Gesture)
 
   private slots:
     void init();
@@ -38,8 +27,6 @@ class tst_CommandButton : public QObject
     void aRefusedPressMayOpenABoxInsideClick();
 
   private:
-    void perform(Gesture gesture);
-
     std::unique_ptr<QWidget> window;
     CommandButton *button = nullptr;
     QLineEdit *box = nullptr;
@@ -68,78 +55,40 @@ void tst_CommandButton::cleanup()
     window.reset();
 }
 
-void tst_CommandButton::perform(Gesture gesture)
-{
-    const QPoint inside = button->rect().center();
-    const QPoint outside(button->width() + 20, button->height() / 2);
-    switch (gesture) {
-    case Gesture::LeftClick:
-        QTest::mouseClick(button, Qt::LeftButton, {}, inside);
-        break;
-    case Gesture::ReleaseOutside:
-        QTest::mousePress(button, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, outside);
-        break;
-    case Gesture::RightClick:
-        QTest::mouseClick(button, Qt::RightButton, {}, inside);
-        break;
-    case Gesture::PressOutsideReleaseInside:
-        // The window under the button takes the press, and with it the release.
-        QTest::mousePress(window.get(), Qt::LeftButton, {}, button->geometry().bottomRight() + QPoint(5, 5));
-        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, button->geometry().center());
-        break;
-    case Gesture::LeaveAndComeBack:
-        QTest::mousePress(button, Qt::LeftButton, {}, inside);
-        QTest::mouseMove(button, outside);
-        QTest::mouseMove(button, inside);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
-        break;
-    case Gesture::Space:
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-        break;
-    case Gesture::AccessKey:
-        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-        break;
-    case Gesture::OtherAccessKey:
-        QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
-        break;
-    case Gesture::ClickSlot:
-        button->click();
-        break;
-    }
-}
-
 void tst_CommandButton::raisesClickOncePerPress_data()
 {
     QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<Qt::Key>("accessKey");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("clicks");
-    QTest::newRow("left click") << Gesture::LeftClick << true << 1;
-    QTest::newRow("released outside") << Gesture::ReleaseOutside << true << 0;
-    QTest::newRow("right button") << Gesture::RightClick << true << 0;
-    QTest::newRow("pressed outside, released inside") << Gesture::PressOutsideReleaseInside << true << 0;
-    QTest::newRow("dragged out and back in") << Gesture::LeaveAndComeBack << true << 1;
-    QTest::newRow("space on the focused button") << Gesture::Space << true << 1;
-    QTest::newRow("access key") << Gesture::AccessKey << true << 1;
-    QTest::newRow("another button's access key") << Gesture::OtherAccessKey << true << 0;
-    QTest::newRow("click() from code") << Gesture::ClickSlot << true << 1;
-    QTest::newRow("disabled, left click") << Gesture::LeftClick << false << 0;
-    QTest::newRow("disabled, access key") << Gesture::AccessKey << false << 0;
-    QTest::newRow("disabled, click() from code") << Gesture::ClickSlot << false << 0;
+    const Qt::Key own = Qt::Key_F;
+    QTest::newRow("left click") << Gesture::LeftClick << own << true << 1;
+    QTest::newRow("released outside") << Gesture::ReleasedOutside << own << true << 0;
+    QTest::newRow("right button") << Gesture::RightClick << own << true << 0;
+    QTest::newRow("pressed outside, released inside")
+        << Gesture::PressedOutsideReleasedInside << own << true << 0;
+    QTest::newRow("dragged out and back in") << Gesture::DraggedOutAndBackIn << own << true << 1;
+    QTest::newRow("space on the focused button") << Gesture::Space << own << true << 1;
+    QTest::newRow("access key") << Gesture::AccessKey << own << true << 1;
+    QTest::newRow("another button's access key") << Gesture::AccessKey << Qt::Key_B << true << 0;
+    QTest::newRow("click() from code") << Gesture::ClickSlot << own << true << 1;
+    QTest::newRow("disabled, left click") << Gesture::LeftClick << own << false << 0;
+    QTest::newRow("disabled, access key") << Gesture::AccessKey << own << false << 0;
+    QTest::newRow("disabled, click() from code") << Gesture::ClickSlot << own << false << 0;
 }
 
 void tst_CommandButton::raisesClickOncePerPress()
 {
     QFETCH(Gesture, gesture);
+    QFETCH(Qt::Key, accessKey);
     QFETCH(bool, enabled);
     QFETCH(int, clicks);
     button->setEnabled(enabled);
-    perform(gesture);
+    Gestures::perform(gesture, button, accessKey);
     // At once: nothing waits for the event loop or a timer.
     QCOMPARE(log.size(), clicks);
     // And nothing follows later, when the toolkit finishes the press.
-    QTest::qWait(250);
+    QVERIFY(Gestures::pressesEnded(window.get()));
     QCOMPARE(log.size(), clicks);
 }
 
@@ -182,7 +131,7 @@ void tst_CommandButton::clickComesBeforeTheRepaint()
     else if (gesture == Gesture::Space)
         QTest::keyRelease(button, Qt::Key_Space);
     else
-        perform(gesture);
+        Gestures::perform(gesture, button, Qt::Key_F);
     QTRY_VERIFY(log.contains(QStringLiteral("Paint")));
     QCOMPARE(log.first(), QStringLiteral("Click"));
     QCOMPARE(log.count(QStringLiteral("Click")), 1);
@@ -204,11 +153,18 @@ void tst_CommandButton::accessKeyShowsThePushWithoutTakingTheFocus()
 void tst_CommandButton::aRefusedPressMayOpenABoxInsideClick()
 {
     // A handler that runs an event loop of its own, as a modal box does,
-    // while the release is being handled: the press still counts once.
-    connect(button, &CommandButton::Click, this, [] { QTest::qWait(150); });
+    // while the release is being handled: the press still counts once. The
+    // box of the access key stays open until the push has been shown, so
+    // that its end comes inside Click.
+    connect(button, &CommandButton::Click, this, [this] {
+        if (log.size() == 1)
+            QCoreApplication::processEvents();
+        else
+            QVERIFY(spinUntil([this] { return !button->isDown(); }));
+    });
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-    QTest::qWait(250);
+    QVERIFY(runUntilIdle());
     QCOMPARE(log.size(), 2);
     QVERIFY(!button->isDown());
 }

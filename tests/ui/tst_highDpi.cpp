@@ -3,8 +3,7 @@
 
 #include "about/frmAbout.h"
 #include "app/appIdentity.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
+#include "support/widgets/MainWindowRig.h"
 #include "ui/pictures.h"
 
 #include <QApplication>
@@ -37,8 +36,6 @@ class tst_highDpi : public QObject
 
   private:
     qreal scale = 1.0;
-    QStringList log;
-    std::unique_ptr<LoggingSettingsStore> settings;
     std::unique_ptr<MainWindowRig> rig;
     std::unique_ptr<frmAbout> about;
 };
@@ -95,12 +92,11 @@ void tst_highDpi::initTestCase()
 
 void tst_highDpi::init()
 {
-    log.clear();
-    settings = std::make_unique<LoggingSettingsStore>(log);
     // Real text in the boxes, so that they show that it fits.
-    settings->values.insert(QStringLiteral("Tolvane/Settings/Remote IP"), QStringLiteral("192.168.100.200"));
-    settings->values.insert(QStringLiteral("Tolvane/Settings/Remote Port"), QStringLiteral("50001"));
-    rig = std::make_unique<MainWindowRig>(*settings, std::make_unique<FakeTcpClient>(log));
+    rig = std::make_unique<MainWindowRig>(
+        nullptr, MainWindowRig::StoredSettings{
+                     {QStringLiteral("Tolvane/Settings/Remote IP"), QStringLiteral("192.168.100.200")},
+                     {QStringLiteral("Tolvane/Settings/Remote Port"), QStringLiteral("50001")}});
     rig->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig->window.get()));
     about = std::make_unique<frmAbout>(rig->platform, rig->window.get());
@@ -112,7 +108,6 @@ void tst_highDpi::cleanup()
 {
     about.reset();
     rig.reset();
-    settings.reset();
 }
 
 void tst_highDpi::controlsKeepTheirPlaces_data()
@@ -234,9 +229,9 @@ void tst_highDpi::aboutPictureIsDrawnPixelForPixel()
                     colours.insert(image.pixel(x, y));
             return colours;
         };
-        const QSet<QRgb> designed =
+        const QSet<QRgb> atOneToOne =
             coloursOf(riverTreesPicture(1.0).toImage().convertToFormat(QImage::Format_RGB32));
-        QVERIFY(designed.contains(coloursOf(expected)));
+        QVERIFY(atOneToOne.contains(coloursOf(expected)));
     }
 }
 

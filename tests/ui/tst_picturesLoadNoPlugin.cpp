@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/frmAbout.h"
-#include "support/FakeTcpClient.h"
-#include "support/MainWindowRig.h"
-#include "support/testMain.h"
+#include "support/widgets/MainWindowRig.h"
+#include "support/widgets/testMain.h"
 
 #include <QFile>
 #include <QLabel>
@@ -48,9 +47,7 @@ void tst_picturesLoadNoPlugin::initTestCase()
 
 void tst_picturesLoadNoPlugin::mainWindowAndAboutLoadNoImagePlugin()
 {
-    QStringList log;
-    LoggingSettingsStore settings(log);
-    MainWindowRig rig(settings, std::make_unique<FakeTcpClient>(log));
+    MainWindowRig rig;
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     QVERIFY(!QApplication::windowIcon().isNull());

@@ -3,8 +3,8 @@
 
 #include "platform/qt/QtSettingsStore.h"
 #include "settings/connectionSettings.h"
-#include "support/testMain.h"
-#include "support/textsToStore.h"
+#include "support/core/textsToStore.h"
+#include "support/widgets/testMain.h"
 
 #include <windows.h>
 

@@ -3,8 +3,9 @@
 
 #include "about/frmAbout.h"
 #include "platform/make/makePlatform.h"
-#include "support/Fakes.h"
-#include "support/testMain.h"
+#include "support/core/Fakes.h"
+#include "support/core/markerLine.h"
+#include "support/widgets/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,11 +120,7 @@ QString tst_SysInfoOnWindows::releaseTool(const QString &path)
     if (!go.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot release");
     go.close();
-    QFile ran(unix + QStringLiteral(".ran"));
-    for (int tries = 0; tries < 300 && !ran.exists(); ++tries)
-        QTest::qWait(50);
-    QTest::qWait(100);
-    return ran.open(QIODevice::ReadOnly) ? QString::fromLatin1(ran.readAll()).trimmed() : QString();
+    return markerLine(unix + QStringLiteral(".ran"), 15000);
 }
 
 void tst_SysInfoOnWindows::theFirstLookupStartsThePathItGives()

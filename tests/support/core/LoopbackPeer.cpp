@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "LoopbackPeer.h"
+#include "support/core/LoopbackPeer.h"
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -57,13 +57,4 @@ void LoopbackPeer::resetConnection()
     connection->disconnect(this);
     connection->abort();
     connection->deleteLater();
-}
-
-quint16 LoopbackPeer::closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }

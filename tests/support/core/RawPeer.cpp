@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "RawPeer.h"
+#include "support/core/RawPeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/WindowManagerProcess.h"
+#include "support/core/WindowManagerProcess.h"
+
+#include "support/core/endsWithItsParent.h"
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -44,6 +46,7 @@ WindowManagerProcess::WindowManagerProcess(const QString &display)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endsWithItsParent(process);
     process.start(program, {});
     Display *x = XOpenDisplay(display.toLocal8Bit().constData());
     if (!x) {

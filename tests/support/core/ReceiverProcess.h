@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "support/core/endsWithItsParent.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -11,7 +13,8 @@
 #include <QtTest>
 
 // The real tolvane-receiver in a process of its own, with a settings folder
-// of the test's own and only the display that the test gives it.
+// of the test's own and only the display that the test gives it; it ends
+// with the test.
 class ReceiverProcess
 {
   public:
@@ -24,6 +27,7 @@ class ReceiverProcess
             environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
         process.setProcessEnvironment(environment);
+        endsWithItsParent(process);
     }
     ~ReceiverProcess()
     {

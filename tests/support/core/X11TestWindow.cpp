@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "support/X11TestWindow.h"
+#include "support/core/X11TestWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -31,12 +31,11 @@ class LoopbackPeer : public QObject
     void clearReceived() { bytes.clear(); }
 
     void send(const QByteArray &data);
+    // Everything given to send() has left for the client.
+    bool hasSentAll() const { return !connection || connection->bytesToWrite() == 0; }
     void closeConnection();
     // Ends the connection with a reset instead of an orderly close.
     void resetConnection();
-
-    // A port on 127.0.0.1 where nothing listens.
-    static quint16 closedPort();
 
   private:
     void server_newConnection();
