@@ -40,6 +40,12 @@ add_test(NAME tolvane_smokeOnWine
 set_tests_properties(tolvane_smokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
+add_test(NAME tolvane_receiverSmokeOnWine
+  COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokeReceiver.sh
+          $<TARGET_FILE:tolvane-receiver>)
+set_tests_properties(tolvane_receiverSmokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT "QT_QPA_PLATFORM=windows")
+
 add_test(NAME tolvane_installerBuild
   COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
