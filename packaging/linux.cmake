@@ -69,5 +69,10 @@ large buttons: Forward, Back, Start, Stop, Slower, Faster, Music On, Music
 Off, Minimize, Maximize, Normal and Quit Slideshow.
 .
 Each press sends one short word over a plain TCP connection; the address
-and port are remembered between runs.")
+and port are remembered between runs.
+.
+Tolvane Receiver, for the slideshow computer, turns each button into the
+key that the presentation program understands. Its window shows the
+address to type into the remote and asks before a remote it does not
+know may steer the show.")
 include(CPack)

@@ -199,6 +199,23 @@ void tst_receiverTrust::rules_data()
     QTest::newRow("the strangers are asked about one address each, in turn")
         << QStringList() << true
         << QStringList{"connect 3", "connect 4", "connect 3", "waiting 3,4", "answer 3 refuse", "waiting 4"};
+    QTest::newRow("more strangers than can wait are turned away")
+        << QStringList() << true
+        << QStringList{"connect 2",
+                       "connect 3",
+                       "connect 4",
+                       "connect 5",
+                       "connect 6",
+                       "connect 7",
+                       "connect 8",
+                       "connect 9",
+                       "connect 10",
+                       "closed 10",
+                       "log 8 strangers are already waiting",
+                       "waiting 2,3,4,5,6,7,8,9",
+                       "answer 2 once",
+                       "connect 10",
+                       "waiting 3,4,5,6,7,8,9,10"};
     QTest::newRow("no window, a trusted list: strangers are turned away")
         << QStringList{"2"} << false
         << QStringList{"connect 3", "closed 3", "log refused: not a trusted remote (trusted: 127.0.0.2)",
