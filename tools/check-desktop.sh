@@ -9,7 +9,8 @@
 #   - the committed pictures still match their source drawings;
 #   - the Debian package: built, lintian without errors, installed with
 #     apt-get, started under an Xvfb of this script's own (its window shows,
-#     with its icon, and no image-format plugin is loaded), then removed with
+#     with its icon, and no image-format plugin is loaded; the receiver's
+#     window shows with its own icon), then removed with
 #     nothing of it left behind;
 #   - reuse lint: every file carries its licence and copyright.
 # Installing and removing the package needs root (or sudo); a tolvane
@@ -105,6 +106,19 @@ if grep -E 'imageformats|iconengines' "$work/tolvane.log" | grep -q 'loaded libr
 fi
 echo "no image-format or icon-engine plugin loaded at start"
 kill "$tolvane_pid"
+
+step "tolvane-receiver under Xvfb"
+# Off the session's bus: its tray icon must not show in a real panel.
+(cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+  tolvane-receiver --dry-run --listen 127.0.0.1:0) >"$work/receiver.log" 2>&1 &
+receiver_pid=$!
+pids+=($receiver_pid)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvane Receiver$' | head -n1) || true
+[ -n "$window" ] || { cat "$work/receiver.log" >&2; fail "the installed tolvane-receiver showed no window"; }
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+[[ "$icon" == *"Icon ("* ]] || fail "the receiver's window has no icon: $icon"
+echo "window $window: $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'), with its icon"
+kill "$receiver_pid"
 
 step "apt-get remove --purge tolvane"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove --purge -y tolvane >"$work/remove.log" 2>&1 ||

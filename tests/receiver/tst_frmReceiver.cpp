@@ -120,6 +120,8 @@ void tst_frmReceiver::showsAnAddressAPeerCanConnectTo()
     QCOMPARE(control<QLabel>(QStringLiteral("lblPort"))->text(),
              QStringLiteral("Port %1").arg(receiver->port()));
     QCOMPARE(control<QLabel>(QStringLiteral("lblState"))->text(), QStringLiteral("Waiting for a remote"));
+    // Its own icon, for the title bar, the task bar and the tray.
+    QVERIFY(!window->windowIcon().pixmap(QSize(32, 32)).isNull());
     remote = connectFrom(QStringLiteral("127.0.0.2"));
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
     QTRY_VERIFY(window->trustPrompt().isVisible());

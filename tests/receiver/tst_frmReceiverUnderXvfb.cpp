@@ -2,15 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/make/makeLoginStart.h"
+#include "platform/x11/X11KeyMaker.h"
 #include "receiver/window/frmReceiver.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/FocusedX11Window.h"
 #include "support/core/WindowManagerProcess.h"
 #include "support/core/XvfbServer.h"
+#include "support/core/spinUntil.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -44,11 +48,13 @@ class tst_frmReceiverUnderXvfb : public QObject
     void thePromptLeavesTheFocusWhereItWas();
     void aClickOnThePromptLeavesTheFocusToo();
     void theAddressShownIsOneAPeerCanConnectTo();
+    void pauseKeepsTheKeysFromTheSlideshow();
     void closingGoesToTheTrayAndQuitEnds();
     void screenshots();
 
   private:
-    void start(const QHostAddress &address, quint16 port = 0);
+    void start(const QHostAddress &address, quint16 port = 0, KeyMaker *keyMaker = nullptr);
+    void clickOn(QWidget *widget);
     std::unique_ptr<QTcpSocket> connectFrom(const QString &from);
     QLabel *label(const QString &name) const { return window->findChild<QLabel *>(name); }
 
@@ -83,12 +89,12 @@ void tst_frmReceiverUnderXvfb::cleanup()
     slideshow.reset();
 }
 
-void tst_frmReceiverUnderXvfb::start(const QHostAddress &address, quint16 port)
+void tst_frmReceiverUnderXvfb::start(const QHostAddress &address, quint16 port, KeyMaker *keyMaker)
 {
     ReceiverOptions options;
     options.address = address;
     options.port = port;
-    receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keys,
+    receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keyMaker ? *keyMaker : keys,
                                           [](const QString &, const QString &) {});
     receiver->setTrust(TrustList(folder.filePath(QStringLiteral("tolvane-receiver.conf"))), true);
     receiver->listen();
@@ -154,11 +160,8 @@ void tst_frmReceiverUnderXvfb::aClickOnThePromptLeavesTheFocusToo()
     QTRY_VERIFY(window->trustPrompt().isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
     QVERIFY(slideshow->syncWithWindowManager());
-    auto *allow = window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce"));
-    const QPoint middle = allow->mapToGlobal(allow->rect().center());
     // Nothing of ours covers it: the tray's notification keeps away.
-    QCOMPARE(QApplication::widgetAt(middle), allow);
-    slideshow->clickAt(middle.x(), middle.y());
+    clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
     QTRY_VERIFY(receiver->hasRemote());
     QVERIFY(slideshow->syncWithWindowManager());
     QVERIFY(slideshow->hasFocus());
@@ -181,6 +184,49 @@ void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
     remote = connectFrom(QString());
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
     QTRY_COMPARE(receiver->waiting(), QStringList{network});
+}
+
+// A real click, through the X server and the window manager.
+void tst_frmReceiverUnderXvfb::clickOn(QWidget *widget)
+{
+    const QPoint middle = widget->mapToGlobal(widget->rect().center());
+    QCOMPARE(QApplication::widgetAt(middle), widget);
+    slideshow->clickAt(middle.x(), middle.y());
+}
+
+// The keys are real ones, made through XTEST, and reach the slideshow.
+void tst_frmReceiverUnderXvfb::pauseKeepsTheKeysFromTheSlideshow()
+{
+    X11KeyMaker xtest;
+    start(QHostAddress(QStringLiteral("127.0.0.1")), 0, &xtest);
+    remote = connectFrom(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(window->trustPrompt().isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
+    QVERIFY(slideshow->syncWithWindowManager());
+    clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
+    QTRY_VERIFY(receiver->hasRemote());
+    auto *presses = window->findChild<QListWidget *>(QStringLiteral("lstPresses"));
+    auto keysAfter = [&](const QByteArray &words) {
+        const int before = presses->count();
+        slideshow->poll();
+        slideshow->keys.clear();
+        remote->write(words);
+        // Once the window lists them, their keys have left for the server.
+        const int count = int(words.count("command"));
+        const bool listed = spinUntil([&] { return presses->count() >= std::min(before + count, 6); }, 10000);
+        slideshow->poll();
+        return listed ? slideshow->keys : std::vector<std::string>{"(not listed)"};
+    };
+    QCOMPARE(keysAfter("command2"), std::vector<std::string>{"Prior"});
+    // Pause, as from the tray icon's menu: no click on the window, whose
+    // focus would take the keys.
+    window->findChild<QCheckBox *>(QStringLiteral("chkPause"))->setChecked(true);
+    QCOMPARE(keysAfter("command2command4"), std::vector<std::string>());
+    QVERIFY(presses->item(0)->text().endsWith(QLatin1String("Stop: paused: Esc not made")));
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+    window->findChild<QCheckBox *>(QStringLiteral("chkPause"))->setChecked(false);
+    QCOMPARE(keysAfter("command4"), std::vector<std::string>{"Escape"});
+    QVERIFY(slideshow->hasFocus());
 }
 
 void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()

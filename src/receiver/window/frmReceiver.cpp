@@ -62,6 +62,9 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     , mnuTray(new QMenu(this))
     , prompt(std::make_unique<frmTrustPrompt>())
 {
+    // The picture is compiled into this static library, which the linker
+    // leaves out unless something names it.
+    Q_INIT_RESOURCE(receiverWindow);
     setObjectName(QStringLiteral("frmReceiver"));
     setWindowTitle(QStringLiteral("Tolvane Receiver"));
     setWindowIcon(QIcon(QStringLiteral(":/tolvane-receiver.png")));

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -19,7 +20,7 @@ FocusedX11Window::FocusedX11Window(const std::string &displayName)
     root = DefaultRootWindow(display);
     window = XCreateSimpleWindow(display, root, 20, 20, 300, 200, 0, 0, 0xffffff);
     XStoreName(display, window, "the slideshow");
-    XSelectInput(display, window, StructureNotifyMask | FocusChangeMask);
+    XSelectInput(display, window, StructureNotifyMask | FocusChangeMask | KeyPressMask);
     XMapWindow(display, window);
     for (XEvent event;;) {
         XNextEvent(display, &event);
@@ -105,4 +106,17 @@ void FocusedX11Window::clickAt(int x, int y)
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
+}
+
+void FocusedX11Window::poll()
+{
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != KeyPress)
+            continue;
+        const char *name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+        keys.emplace_back(name ? name : "?");
+    }
 }

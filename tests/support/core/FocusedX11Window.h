@@ -4,12 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
 
 // The window in front that must keep the keyboard focus (the slideshow), on
 // a display with a real window manager: unlike X11TestWindow, it manages
-// nothing and asks the window manager for the focus as a program does.
+// nothing and asks the window manager for the focus as a program does, and
+// records the keys that reach it.
 class FocusedX11Window
 {
   public:
@@ -28,6 +30,10 @@ class FocusedX11Window
     // A click of the first mouse button at that point of the screen, made
     // through XTEST as a real mouse makes it.
     void clickAt(int x, int y);
+    // Takes in the keys that have reached it: "Next", "Prior", ...
+    void poll();
+
+    std::vector<std::string> keys;
 
   private:
     Display *display = nullptr;
