@@ -39,6 +39,8 @@ add_custom_command(OUTPUT ${TOLVANE_ICON}
   DEPENDS ${_xpm_to_ico} resources/tolvane.xpm
   COMMENT "Making tolvane.ico")
 add_custom_target(tolvane_icon DEPENDS ${TOLVANE_ICON})
+# The receiver makes its own icon with the same tool, after tolvane_icon.
+set(TOLVANE_XPM_TO_ICO ${_xpm_to_ico})
 add_dependencies(tolvane tolvane_icon)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/generated/tolvane.rc PROPERTIES OBJECT_DEPENDS ${TOLVANE_ICON})
 

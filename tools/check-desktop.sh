@@ -97,7 +97,7 @@ pids+=($tolvane_pid)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvane$' | head -n1) || true
 [ -n "$window" ] || { cat "$work/tolvane.log" >&2; fail "the installed tolvane showed no window"; }
 echo "window $window: $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')"
-icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200 || true)
 [[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: $icon"
 echo "icon sizes: $(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
 if grep -E 'imageformats|iconengines' "$work/tolvane.log" | grep -q 'loaded library\|looking at'; then
@@ -115,7 +115,7 @@ receiver_pid=$!
 pids+=($receiver_pid)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvane Receiver$' | head -n1) || true
 [ -n "$window" ] || { cat "$work/receiver.log" >&2; fail "the installed tolvane-receiver showed no window"; }
-icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200 || true)
 [[ "$icon" == *"Icon ("* ]] || fail "the receiver's window has no icon: $icon"
 echo "window $window: $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'), with its icon"
 kill "$receiver_pid"

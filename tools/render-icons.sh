@@ -39,6 +39,10 @@ for size in 16 24 48 64; do
     >"$out/icons/tolvane${size}.xpm"
 done
 tools/png-to-xpm.py "$out/icons/hicolor/32x32/apps/tolvane.png" tolvane_xpm "$drawn" >"$out/tolvane.xpm"
+# The receiver's Windows program icon.
+tools/png-to-xpm.py "$out/icons/hicolor/32x32/apps/tolvane-receiver.png" tolvane_receiver_xpm \
+  "Drawn from tolvane-receiver.svg by tools/render-icons.sh; do not edit by hand." \
+  >"$out/icons/tolvane-receiver32.xpm"
 
 tools/scale2x-xpm.py resources/riverTrees.xpm riverTrees2x_xpm >"$out/riverTrees@2x.xpm"
 

@@ -22,7 +22,7 @@ file(SIZE ${ICO} icoSize)
 file(READ ${ICO} made HEX)
 file(READ ${extracted} fromExe HEX LIMIT ${icoSize})
 if(NOT made STREQUAL fromExe)
-  message(FATAL_ERROR "the icon in ${EXE} is not tolvane.ico")
+  message(FATAL_ERROR "the icon in ${EXE} is not ${ICO}")
 endif()
 
 # The version: VS_FIXEDFILEINFO after its signature 0xFEEF04BD, and the

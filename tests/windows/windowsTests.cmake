@@ -20,6 +20,13 @@ add_test(NAME tolvane_exeResources
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/exeResources
           -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/checkResources.cmake)
 
+# The receiver's program file: its own icon, the same version.
+add_test(NAME tolvane_receiverExeResources
+  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:tolvane-receiver> -DICO=${TOLVANE_RECEIVER_ICON}
+          -DVERSION=${PROJECT_VERSION} -DSHOWN=${TOLVANE_RC_VERSION}
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/receiverExeResources
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/checkResources.cmake)
+
 # What follows runs the program and its installer on Wine.
 if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
