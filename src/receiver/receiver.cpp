@@ -196,10 +196,12 @@ void Receiver::refuse(QTcpSocket *socket, const QString &newPeer, const QString 
 void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
 {
     QString change = QStringLiteral("connected");
+    QString replaced;
     if (connection) {
         // What the old remote sent before the new one came still counts, and
         // its held word was complete.
         const QString oldPeer = peer;
+        replaced = remoteAddress();
         connection->disconnect(this);
         connection->waitForReadyRead(0);
         if (connection->bytesAvailable() > 0)
@@ -220,7 +222,7 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
     connect(socket, &QTcpSocket::readyRead, this, &Receiver::connection_readyRead);
     connect(socket, &QTcpSocket::disconnected, this, &Receiver::connection_disconnected);
     log(peer, change);
-    emit remoteChanged(change);
+    emit remoteChanged(replaced);
     if (socket->bytesAvailable() > 0)
         readWords();
 }
@@ -345,7 +347,7 @@ void Receiver::removeTrust(const QString &address)
         && admission(connection->peerAddress()) != Admission::Steer) {
         log(peer, QStringLiteral("closed: no longer trusted"));
         dropConnection();
-        emit remoteChanged(QStringLiteral("closed: no longer trusted"));
+        emit remoteChanged(QString());
     }
     if (!failure.isEmpty()) {
         log(QStringLiteral("-"), failure);
@@ -384,7 +386,7 @@ void Receiver::readWords()
     if (!open) {
         log(peer, QStringLiteral("closed: %1 bytes in a row formed no word").arg(WordReader::garbageLimit));
         dropConnection();
-        emit remoteChanged(QStringLiteral("closed: it sent no words"));
+        emit remoteChanged(QString());
         return;
     }
     if (reader.holding())
@@ -409,7 +411,7 @@ void Receiver::connection_disconnected()
     actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
     log(peer, QStringLiteral("closed by the remote (%1 bytes formed no word)").arg(reader.skippedBytes()));
     dropConnection();
-    emit remoteChanged(QStringLiteral("closed by the remote"));
+    emit remoteChanged(QString());
 }
 
 void Receiver::dropConnection()

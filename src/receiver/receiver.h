@@ -100,8 +100,9 @@ class Receiver : public QObject
     void press(const QString &source, std::size_t row);
 
   signals:
-    // A remote came, went or replaced another; change says how.
-    void remoteChanged(const QString &change);
+    // A remote came or went; replaced is the address of the one it took
+    // over from, if any.
+    void remoteChanged(const QString &replaced);
     void pressHandled(const QString &source, std::size_t row, const QString &outcome);
     void promptNeeded(const QString &address);
     // The stranger left or was answered: no need to ask any more.

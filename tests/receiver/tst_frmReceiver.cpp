@@ -33,6 +33,7 @@ class tst_frmReceiver : public QObject
     void thePromptLetsInOrRefuses_data();
     void thePromptLetsInOrRefuses();
     void listsTheLastButtonsAndWhatEachDid();
+    void aTrustedRemoteTakingOverIsShown();
     void pauseMakesNoKeysAndKeepsTheRemote();
     void removeTakesBackTrust();
     void closingLeavesItRunningAndQuitEnds();
@@ -184,6 +185,31 @@ void tst_frmReceiver::listsTheLastButtonsAndWhatEachDid()
     QVERIFY(list->item(2)->text().endsWith(QLatin1String("Normal: Normal window")));
     QVERIFY(list->item(4)->text().endsWith(QLatin1String("Quit Slideshow: does nothing")));
     QVERIFY(list->item(5)->text().endsWith(QLatin1String("Start: F5")));
+}
+
+void tst_frmReceiver::aTrustedRemoteTakingOverIsShown()
+{
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Trusted]\nRemotes=127.0.0.2 127.0.0.3\n");
+    file.close();
+    start();
+    remote = connectFrom(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(control<QLabel>(QStringLiteral("lblState"))
+                    ->text()
+                    .startsWith(QLatin1String("Steered by 127.0.0.2")));
+    auto other = connectFrom(QStringLiteral("127.0.0.3"));
+    QTRY_VERIFY(control<QLabel>(QStringLiteral("lblState"))
+                    ->text()
+                    .startsWith(QLatin1String("Steered by 127.0.0.3")));
+    auto *list = control<QListWidget>(QStringLiteral("lstPresses"));
+    QCOMPARE(list->count(), 1);
+    QVERIFY2(list->item(0)->text().endsWith(QLatin1String("127.0.0.3 took over from 127.0.0.2")),
+             qPrintable(list->item(0)->text()));
+    QVERIFY(!window->trustPrompt().isVisible());
+    QTRY_COMPARE(remote->state(), QAbstractSocket::UnconnectedState);
+    other.reset();
+    QTRY_COMPARE(control<QLabel>(QStringLiteral("lblState"))->text(), QStringLiteral("Waiting for a remote"));
 }
 
 void tst_frmReceiver::pauseMakesNoKeysAndKeepsTheRemote()

@@ -207,10 +207,10 @@ void frmReceiver::showFailure(const QString &text)
     lblProblem->setVisible(true);
 }
 
-void frmReceiver::receiver_remoteChanged(const QString &change)
+void frmReceiver::receiver_remoteChanged(const QString &replaced)
 {
-    if (change.contains(QLatin1String("replacing")))
-        addHistory(QStringLiteral("%1  %2 took over (%3)").arg(now(), receiver.remoteAddress(), change));
+    if (!replaced.isEmpty())
+        addHistory(QStringLiteral("%1  %2 took over from %3").arg(now(), receiver.remoteAddress(), replaced));
     showState();
 }
 

@@ -43,7 +43,7 @@ class frmReceiver : public QWidget
     void closeEvent(QCloseEvent *event) override;
 
   private:
-    void receiver_remoteChanged(const QString &change);
+    void receiver_remoteChanged(const QString &replaced);
     void receiver_pressHandled(const QString &source, std::size_t row, const QString &outcome);
     void receiver_promptNeeded(const QString &address);
     void receiver_promptWithdrawn(const QString &address);
