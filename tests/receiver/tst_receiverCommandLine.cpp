@@ -25,6 +25,7 @@ class tst_receiverCommandLine : public QObject
     void namesAWaylandSessionWithoutX11_data();
     void namesAWaylandSessionWithoutX11();
     void theWindowOnWaylandSaysWhyNoKeysAreMade();
+    void theWindowStaysWhenThePortIsTaken();
     void saysPlainlyWhoMaySteer_data();
     void saysPlainlyWhoMaySteer();
     void listensOnEveryAddressLogsAndStopsCleanly_data();
@@ -171,6 +172,25 @@ void tst_receiverCommandLine::theWindowOnWaylandSaysWhyNoKeysAreMade()
     QVERIFY2(receiver.output().contains(
                  QLatin1String("No keys can be made here: this is a Wayland session without X11")),
              qPrintable(receiver.output()));
+    QCOMPARE(receiver.process.state(), QProcess::Running);
+}
+
+void tst_receiverCommandLine::theWindowStaysWhenThePortIsTaken()
+{
+    // A second start from the menu, with the first one still running.
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    ReceiverProcess receiver;
+    receiver.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
+    receiver.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    receiver.process.start(
+        QStringLiteral(TOLVANE_RECEIVER_PATH),
+        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(taken.serverPort())});
+    QTRY_VERIFY2(
+        receiver.output().contains(QStringLiteral("Nothing can connect: cannot listen on 127.0.0.1 port %1: "
+                                                  "the port is taken")
+                                       .arg(taken.serverPort())),
+        qPrintable(receiver.output() + receiver.errors()));
     QCOMPARE(receiver.process.state(), QProcess::Running);
 }
 
