@@ -92,6 +92,12 @@ clean: clean-deb
 clean-deb:
 	rm -rf build-deb
 
+# The receiver against the real presentation programs (tools/check-programs.sh:
+# installs evince, qpdfview, zathura and mupdf; not part of make test).
+.PHONY: check-programs
+check-programs: build
+	./tools/check-programs.sh build
+
 # The Windows side: a static cross build, its whole suite on Wine, and the
 # installer (scripts/test-windows.sh; the static Qt is cached in ~/.cache/tolvane).
 .PHONY: setup-windows test-windows clean-windows

@@ -1,52 +1,70 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# The Windows build: one static program file with its
-# icon and version, and the NSIS installer. Included from the top level
-# when building for Windows.
+# The Windows build: static program files with their icon and version, and
+# the NSIS installer. Included from the top level when building for Windows.
 
 if(MINGW)
-  # Without -static the program still imports the GCC runtime DLLs.
+  # Without -static the programs still import the GCC runtime DLLs.
   # The tests, made later, take it from here.
   add_link_options(-static)
-  target_link_options(tolvane PRIVATE -static)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
-    target_link_options(tolvane PRIVATE -s)
-  endif()
 endif()
 
-# Each test program carries the offscreen platform too, to run headless.
+# Each test program carries the offscreen platform too, to run headless;
+# on Wine, the real home is checked to be untouched after it.
 function(tolvane_windows_test name)
   qt_import_plugins(${name} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED realHome)
+  endif()
 endfunction()
 
-# The icon, made from the XPM with this machine's own compiler.
-set(TOLVANE_ICON ${CMAKE_CURRENT_BINARY_DIR}/generated/tolvane.ico)
-if(CMAKE_CROSSCOMPILING)
-  find_program(TOLVANE_HOST_CXX NAMES c++ g++ REQUIRED)
-  set(_xpm_to_ico ${CMAKE_CURRENT_BINARY_DIR}/host/xpmToIco)
-  add_custom_command(OUTPUT ${_xpm_to_ico}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/host
-    COMMAND ${TOLVANE_HOST_CXX} -std=c++17 -O1 -o ${_xpm_to_ico} ${CMAKE_CURRENT_SOURCE_DIR}/tools/xpmToIco.cpp
-    DEPENDS tools/xpmToIco.cpp
-    COMMENT "Building the host's xpmToIco")
-else()
-  add_executable(xpmToIco tools/xpmToIco.cpp)
-  set(_xpm_to_ico $<TARGET_FILE:xpmToIco>)
-endif()
-add_custom_command(OUTPUT ${TOLVANE_ICON}
-  COMMAND ${_xpm_to_ico} ${CMAKE_CURRENT_SOURCE_DIR}/resources/tolvane.xpm ${TOLVANE_ICON}
-  DEPENDS ${_xpm_to_ico} resources/tolvane.xpm
-  COMMENT "Making tolvane.ico")
-add_custom_target(tolvane_icon DEPENDS ${TOLVANE_ICON})
-# The receiver makes its own icon with the same tool, after tolvane_icon.
-set(TOLVANE_XPM_TO_ICO ${_xpm_to_ico})
-add_dependencies(tolvane tolvane_icon)
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/generated/tolvane.rc PROPERTIES OBJECT_DEPENDS ${TOLVANE_ICON})
+# The icon, 16 to 256 pixels, committed as tools/render-icons.sh draws it.
+set(TOLVANE_ICON ${PROJECT_SOURCE_DIR}/resources/icons/tolvane.ico)
 
-# The installer: Tolvane-1.0.2-win64.exe, with a Start-menu entry and an
-# uninstaller.
+# Written the way the version has always been shown there: 1.00.0002.
+function(zero_padded value width out)
+  string(LENGTH "${value}" length)
+  while(length LESS width)
+    string(PREPEND value "0")
+    math(EXPR length "${length} + 1")
+  endwhile()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+zero_padded(${PROJECT_VERSION_MINOR} 2 _minor)
+zero_padded(${PROJECT_VERSION_PATCH} 4 _patch)
+set(TOLVANE_RC_VERSION "${PROJECT_VERSION_MAJOR}.${_minor}.${_patch}")
+
+# A shipped program: one static file, stripped in a release build, with the
+# icon and a version resource that names it.
+# An icon of its own may follow the description; tolvane.ico otherwise.
+function(tolvane_windows_program target description)
+  if(ARGC GREATER 2)
+    set(TOLVANE_ICON ${ARGV2})
+  endif()
+  # For the test that reads the icon back from the program file.
+  set_property(TARGET ${target} PROPERTY TOLVANE_ICON ${TOLVANE_ICON})
+  set(TOLVANE_RC_DESCRIPTION "${description}")
+  set(TOLVANE_RC_FILENAME "${target}.exe")
+  set(rc ${PROJECT_BINARY_DIR}/generated/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/tolvane.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TOLVANE_ICON})
+  target_sources(${target} PRIVATE ${rc})
+  if(MINGW)
+    target_link_options(${target} PRIVATE -static $<$<CONFIG:Release,MinSizeRel>:-s>)
+  endif()
+endfunction()
+
+# Beside the programs: the licence and a short README.
+install(FILES LICENSE DESTINATION bin RENAME LICENSE.txt)
+install(FILES packaging/windows/README.txt DESTINATION bin)
+
+# The installer: Tolvane-1.0.2-win64.exe, with the GPL on its licence page,
+# "Run Tolvane" on its last one, both programs in the Start menu, and an
+# uninstaller that takes away all it made and, if asked, the user's settings.
 set(CPACK_GENERATOR NSIS)
+# Every value reaches the NSIS script as written here.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME "${TOLVANE_TITLE}")
 set(CPACK_PACKAGE_VENDOR "${TOLVANE_TITLE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Remote control for a slideshow program")
@@ -56,14 +74,42 @@ set(TOLVANE_INSTALLER_NAME "${TOLVANE_TITLE}-${PROJECT_VERSION}-win64")
 set(CPACK_PACKAGE_FILE_NAME "${TOLVANE_INSTALLER_NAME}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${TOLVANE_TITLE}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${TOLVANE_TITLE}")
-set(CPACK_PACKAGE_EXECUTABLES tolvane "${TOLVANE_TITLE}")
-# A 64-bit installer for a 64-bit program: NSIS makes 32-bit ones unless told.
-set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
+set(CPACK_PACKAGE_EXECUTABLES tolvane "${TOLVANE_TITLE}" tolvane-receiver "${TOLVANE_TITLE} Receiver")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN tolvane.exe)
+# A 64-bit installer for a 64-bit program: NSIS makes 32-bit ones unless
+# told.
+set(CPACK_NSIS_DEFINES "  Target amd64-unicode
+  !include FileFunc.nsh
+  UninstallCaption \"${TOLVANE_TITLE} Uninstall\"")
+# Modern UI appends a subcaption of one blank to the last pages' titles
+# ("Tolvane Uninstall "); this code comes after its own, and "" is NSIS's
+# default (": Completed").
+set(CPACK_NSIS_INSTALLER_FINISH_TITLE_CODE "SubCaption 4 \"\"
+  UninstallSubCaption 2 \"\"")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME "${TOLVANE_TITLE}")
 set(CPACK_NSIS_PACKAGE_NAME "${TOLVANE_TITLE}")
 set(CPACK_NSIS_MUI_ICON "${TOLVANE_ICON}")
 set(CPACK_NSIS_MUI_UNIICON "${TOLVANE_ICON}")
-set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\tolvane.exe")
+set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\tolvane.exe")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
+# CPack leaves the vendor's key behind, emptied: ours goes, and with it,
+# on yes (or /REMOVESETTINGS when silent), the user's own settings: the
+# remote's registry key and the receiver's file.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  DeleteRegKey SHCTX \"Software\\${TOLVANE_TITLE}\\${TOLVANE_TITLE}\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${TOLVANE_TITLE}\"
+  \${un.GetParameters} $R0
+  ClearErrors
+  \${un.GetOptions} $R0 \"/REMOVESETTINGS\" $R1
+  IfErrors 0 tolvaneRemoveSettings
+  MessageBox MB_YESNO|MB_ICONQUESTION \"Remove your own ${TOLVANE_TITLE} settings too: the address and port the remote remembers, and the receiver's keys?\" /SD IDNO IDYES tolvaneRemoveSettings
+  Goto tolvaneSettingsDone
+  tolvaneRemoveSettings:
+    DeleteRegKey HKCU \"Software\\${TOLVANE_TITLE}\"
+    ReadEnvStr $R2 LOCALAPPDATA
+    Delete \"$R2\\tolvane-receiver.conf\"
+  tolvaneSettingsDone:
+")
 include(CPack)

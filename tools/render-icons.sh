@@ -8,6 +8,9 @@
 #                                   window takes its 64 through a Qt resource
 #                                -> XPMs for the window icon (16 to 64;
 #                                   resources/tolvane.xpm is the 32)
+#                                -> resources/icons/tolvane.ico for the Windows
+#                                   programs (16, 24, 32, 48 and 256, the
+#                                   last as PNG, as Windows wants it)
 #   resources/riverTrees.xpm     -> resources/riverTrees@2x.xpm (Scale2x)
 # The results are committed, so that building needs neither librsvg nor
 # ImageMagick. With --check it draws into a temporary folder and fails when
@@ -32,17 +35,22 @@ for size in 16 24 32 48 64 128 256; do
     -o "$out/icons/hicolor/${size}x${size}/apps/tolvane-receiver.png"
 done
 
-# The window icon; the 32-pixel one is also the Windows program's icon.
+# The window icon.
 drawn="Drawn from tolvane.svg by tools/render-icons.sh; do not edit by hand."
 for size in 16 24 48 64; do
   tools/png-to-xpm.py "$out/icons/hicolor/${size}x${size}/apps/tolvane.png" "tolvane${size}_xpm" "$drawn" \
     >"$out/icons/tolvane${size}.xpm"
 done
 tools/png-to-xpm.py "$out/icons/hicolor/32x32/apps/tolvane.png" tolvane_xpm "$drawn" >"$out/tolvane.xpm"
-# The receiver's Windows program icon.
-tools/png-to-xpm.py "$out/icons/hicolor/32x32/apps/tolvane-receiver.png" tolvane_receiver_xpm \
-  "Drawn from tolvane-receiver.svg by tools/render-icons.sh; do not edit by hand." \
-  >"$out/icons/tolvane-receiver32.xpm"
+
+# The Windows programs' icon, from the PNGs just drawn.
+ico() {
+  local from=$1 name=$2 to=$3
+  icotool -c -o "$to" "$from/16x16/apps/$name.png" "$from/24x24/apps/$name.png" \
+    "$from/32x32/apps/$name.png" "$from/48x48/apps/$name.png" -r "$from/256x256/apps/$name.png"
+}
+ico "$out/icons/hicolor" tolvane "$out/icons/tolvane.ico"
+ico "$out/icons/hicolor" tolvane-receiver "$out/icons/tolvane-receiver.ico"
 
 tools/scale2x-xpm.py resources/riverTrees.xpm riverTrees2x_xpm >"$out/riverTrees@2x.xpm"
 
@@ -54,6 +62,11 @@ for made in $(cd "$out" && find . -type f | sort); do
   if [ ! -f "$committed" ]; then
     echo "missing: $committed" >&2
     stale=1
+  elif [ "${made##*.}" = ico ]; then
+    # Made of the committed PNGs, which are checked on their own.
+    ico resources/icons/hicolor "$out/committed.ico"
+    cmp -s "$committed" "$out/committed.ico" || { echo "not made of the PNGs beside it: $committed" >&2; stale=1; }
+    rm -f "$out/committed.ico"
   elif ! differing=$(compare -metric AE "$committed" "$out/$made" null: 2>&1) || [ "$differing" != 0 ]; then
     echo "differs from its source ($differing pixels): $committed" >&2
     stale=1

@@ -110,5 +110,5 @@ shoot "$about" "$out/about-window.png"
 
 # The receiver's window, waiting, asking and steered: its test takes them,
 # under a window manager of its own and in a network namespace of its own.
-TOLVANE_SCREENSHOTS="$out" sh "$here/tests/support/core/inPrivateNetwork.sh" 10.9.8.7/24,10.9.8.23/24 \
+TOLVANE_SCREENSHOTS="$out" sh "$here/tests/support/core/inOwnNetwork.sh" \
   "$(dirname "$program")/tests/receiver/tst_frmReceiverUnderXvfb" screenshots

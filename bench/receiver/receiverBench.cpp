@@ -14,8 +14,8 @@
 //   window         a window on that Xvfb gets the key press
 #include "platform/x11/X11KeyMaker.h"
 #include "receiver/receiver.h"
-#include "support/X11TestWindow.h"
-#include "support/XvfbServer.h"
+#include "support/core/X11TestWindow.h"
+#include "support/core/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -199,6 +199,11 @@ class TimingKeyMaker final : public KeyMaker
         seen.fetch_add(1);
     }
     void changeWindow(WindowAction) override {}
+    // The look-up of the program in front is part of each press.
+    std::vector<std::string> programInFront() override
+    {
+        return inner ? inner->programInFront() : std::vector<std::string>{};
+    }
 
     KeyMaker *inner;
     std::vector<Key> keys;

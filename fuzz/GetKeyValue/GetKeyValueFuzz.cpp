@@ -8,8 +8,8 @@
 // registry opened is closed once, that no other handle is closed or queried,
 // and that the results are the documented ones.
 #include "about/frmAbout.h"
-#include "support/FakeSysInfo.h"
-#include "support/Fakes.h"
+#include "support/core/FakeSysInfo.h"
+#include "support/core/Fakes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "platform/MessageDisplay.h"
 #include "platform/ProgramStart.h"
 #include "platform/TolvaneError.h"
-#include "ui/designFont.h"
+#include "ui/windowsFont.h"
 #include "ui/makeLabel.h"
 #include "ui/pictures.h"
 #include "ui/twips.h"
@@ -88,13 +88,13 @@ void frmAbout::buildWindow()
 
     lblTitle =
         makeLabel(this, QStringLiteral("lblTitle"), QStringLiteral("Application Title"), lblTitlePlace);
-    lblTitle->setFont(designFont(18, QFont::Bold));
+    lblTitle->setFont(windowsFont(18, QFont::Bold));
     setTextColour(lblTitle, QColor(0, 192, 0));
     lblVersion = makeLabel(this, QStringLiteral("lblVersion"), QStringLiteral("Version"), lblVersionPlace);
-    lblVersion->setFont(designFont(12));
+    lblVersion->setFont(windowsFont(12));
     lblDescription = makeLabel(this, QStringLiteral("lblDescription"), QStringLiteral("App Description"),
                                lblDescriptionPlace);
-    lblDescription->setFont(designFont(12));
+    lblDescription->setFont(windowsFont(12));
     setTextColour(lblDescription, Qt::black);
 
     Line1 = new QFrame(this);
@@ -111,14 +111,14 @@ void frmAbout::buildWindow()
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(toPixels(cmdOKPlace));
-    cmdOK->setFont(designFont(9.75));
+    cmdOK->setFont(windowsFont(9.75));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     cmdSysInfo->setGeometry(toPixels(cmdSysInfoPlace));
-    cmdSysInfo->setFont(designFont(9.75));
+    cmdSysInfo->setFont(windowsFont(9.75));
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 }
 

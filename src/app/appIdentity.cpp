@@ -3,6 +3,7 @@
 
 #include "app/appIdentity.h"
 
+#include "ui/windowsFont.h"
 #include "ui/pictures.h"
 
 #include <appIdentityConfig.h>
@@ -17,5 +18,6 @@ void applyAppIdentity()
     // The desktop entry's name, by which a Wayland desktop finds the icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
     useStyleWithDeferredPictures();
+    useSansSerifDefaultFont();
     QApplication::setWindowIcon(programIcon());
 }

@@ -4,16 +4,17 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
-#include "words/commandTable.h"
 #include "app/readPort.h"
 #include "platform/MessageDisplay.h"
 #include "platform/TcpClient.h"
 #include "platform/TolvaneError.h"
 #include "settings/connectionSettings.h"
 #include "ui/CommandButton.h"
-#include "ui/designFont.h"
+#include "ui/TextBox.h"
+#include "ui/windowsFont.h"
 #include "ui/makeLabel.h"
 #include "ui/twips.h"
+#include "words/commandTable.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <limits>
 
@@ -52,7 +54,7 @@ constexpr std::array<Twips, 12> commandPlaces{{
 
 QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QLabel *label, Twips place)
 {
-    auto *box = new QLineEdit(parent);
+    auto *box = new TextBox(parent);
     box->setObjectName(name);
     box->setGeometry(toPixels(place));
     box->setMaxLength(std::numeric_limits<int>::max());
@@ -71,6 +73,7 @@ frmMain::frmMain(std::unique_ptr<TcpClient> socket, const Platform &platform, QW
 {
     buildWindow();
     buildMenus();
+    buildClickerKeys();
     connect(tcpClient.get(), &TcpClient::Closed, this, &frmMain::tcpClient_Close);
     connect(tcpClient.get(), &TcpClient::DataArrival, this, &frmMain::tcpClient_DataArrival);
     connect(tcpClient.get(), &TcpClient::Error, this, &frmMain::tcpClient_Error);
@@ -92,14 +95,14 @@ void frmMain::buildWindow()
     cmdConnect->setGeometry(toPixels(cmdConnectPlace));
     connect(cmdConnect, &QPushButton::clicked, this, &frmMain::cmdConnect_Click);
 
-    lblIP = makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace,
-                      LabelWidth::FitCaption);
+    lblIP =
+        makeLabel(client, QStringLiteral("lblIP"), QStringLiteral("Remote IP:"), lblIPPlace, txtIPPlace.left);
     txtIP = makeTextBox(client, QStringLiteral("txtIP"), lblIP, txtIPPlace);
     lblPort = makeLabel(client, QStringLiteral("lblPort"), QStringLiteral("Port:"), lblPortPlace,
-                        LabelWidth::FitCaption);
+                        txtPortPlace.left);
     txtPort = makeTextBox(client, QStringLiteral("txtPort"), lblPort, txtPortPlace);
 
-    const QFont font = designFont(12, QFont::Bold);
+    const QFont font = windowsFont(12, QFont::Bold);
     for (std::size_t i = 0; i < commandTable.size(); ++i) {
         const CommandRow &row = commandTable[i];
         auto *button = new CommandButton(QString::fromUtf8(row.caption), client);
@@ -130,6 +133,20 @@ void frmMain::buildMenus()
     connect(mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuHelpAbout_Click);
 }
 
+void frmMain::buildClickerKeys()
+{
+    // While this window is in front, whichever control has the focus; the
+    // arrow keys keep moving the focus.
+    keyPageDown = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    keyPageUp = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    for (QShortcut *key : {keyPageDown, keyPageUp}) {
+        key->setContext(Qt::WindowShortcut);
+        key->setAutoRepeat(false);
+    }
+    connect(keyPageDown, &QShortcut::activated, this, &frmMain::keyPageDown_Activated);
+    connect(keyPageUp, &QShortcut::activated, this, &frmMain::keyPageUp_Activated);
+}
+
 void frmMain::placeOnScreen()
 {
     // The layout table gives the client area below the menu bar, not the frame.
@@ -145,7 +162,7 @@ void frmMain::placeOnScreen()
 
 void frmMain::setCommandsEnabled(bool enabled)
 {
-    for (QPushButton *button : Command)
+    for (CommandButton *button : Command)
         button->setEnabled(enabled);
 }
 
@@ -241,6 +258,16 @@ void frmMain::tcpClient_DataArrival()
 {
     QString data;
     tcpClient->GetData(data);
+}
+
+void frmMain::keyPageDown_Activated()
+{
+    Command[0]->press();
+}
+
+void frmMain::keyPageUp_Activated()
+{
+    Command[1]->press();
 }
 
 void frmMain::tcpClient_Error()

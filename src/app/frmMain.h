@@ -10,10 +10,12 @@
 #include <array>
 #include <memory>
 
+class CommandButton;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class TcpClient;
 class frmAbout;
 struct CommandRow;
@@ -33,6 +35,7 @@ class frmMain : public QMainWindow
   private:
     void buildWindow();
     void buildMenus();
+    void buildClickerKeys();
     void placeOnScreen();
     void setCommandsEnabled(bool enabled);
 
@@ -45,6 +48,8 @@ class frmMain : public QMainWindow
     void tcpClient_Close();
     void tcpClient_DataArrival();
     void tcpClient_Error();
+    void keyPageDown_Activated();
+    void keyPageUp_Activated();
 
     std::unique_ptr<TcpClient> tcpClient;
     Platform platform;
@@ -59,7 +64,10 @@ class frmMain : public QMainWindow
     QLineEdit *txtIP = nullptr;
     QLabel *lblPort = nullptr;
     QLineEdit *txtPort = nullptr;
-    std::array<QPushButton *, 12> Command{};
+    std::array<CommandButton *, 12> Command{};
+    // A presenter's clicker sends Page Down and Page Up.
+    QShortcut *keyPageDown = nullptr;
+    QShortcut *keyPageUp = nullptr;
     QAction *mnuFileExit = nullptr;
     QAction *mnuHelpAbout = nullptr;
     // One About window for the whole run, made when first asked for.

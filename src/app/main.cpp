@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/answerCommandLine.h"
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
 #include "platform/qt/QtMessageDisplay.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    answerCommandLine(argc, argv);
     QApplication app(argc, argv);
     applyAppIdentity();
 

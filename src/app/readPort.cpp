@@ -4,6 +4,7 @@
 #include "app/readPort.h"
 
 #include "platform/TolvaneError.h"
+#include "platform/shortened.h"
 
 #include <algorithm>
 #include <charconv>
@@ -104,18 +105,6 @@ double roundHalfToEven(double value)
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
         return below + 1.0;
     return below;
-}
-
-// Enough to recognise what was typed; a box must not repeat pages of digits.
-QString shortened(const QString &text)
-{
-    constexpr qsizetype shown = 20;
-    if (text.size() <= shown + 4)
-        return text;
-    QString start = text.left(shown);
-    if (start.back().isHighSurrogate())
-        start.chop(1);
-    return start + QChar(0x2026);
 }
 
 [[noreturn]] void overflow(const QString &text)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The keys that a button can be bound to, named the same on every system.
 // Letters, digits and a few signs are their upper-case ASCII code.
@@ -64,8 +66,22 @@ class KeyMaker
     // Presses and releases the key, with its modifiers held down around it.
     // Throws std::runtime_error when the key cannot be made.
     virtual void press(const KeyStroke &stroke) = 0;
-    // Minimizes, maximizes or restores the window in front. Normal after
-    // Minimize brings back the window that was minimized. Throws
-    // std::runtime_error when there is no such window.
+    // Minimizes, maximizes or restores the window of a program that is in
+    // front (never a desktop's or window manager's own). Normal after
+    // Minimize brings back the window that was minimized, however often
+    // Minimize was pressed. Throws std::runtime_error, and changes nothing,
+    // when no program's window is in front.
     virtual void changeWindow(WindowAction action) = 0;
+
+    // The names of the program whose window is in front, for its own
+    // bindings: window class and instance on X11, the program file's name
+    // on Windows. Empty when none is known.
+    virtual std::vector<std::string> programInFront() { return {}; }
+
+    // A descriptor that becomes readable when the connection behind the
+    // keys has something to say, such as that it is gone; -1 for none.
+    virtual int connectionHandle() const { return -1; }
+    // Takes in what arrived there. Throws std::runtime_error when the
+    // connection is gone and no key can be made any more.
+    virtual void checkConnection() {}
 };

@@ -5,25 +5,31 @@
 
 #include "receiver/allowList.h"
 
-#include <QNetworkInterface>
-#include <algorithm>
+#include <QStringList>
 
-QStringList addressesToType(const QHostAddress &bound)
+QString addressesToType(const QHostAddress &bound, const QList<QHostAddress> &own)
 {
-    if (bound != QHostAddress(QHostAddress::Any) && bound != QHostAddress(QHostAddress::AnyIPv6)
+    const bool everyAddress = bound == QHostAddress(QHostAddress::Any);
+    if (!everyAddress && bound != QHostAddress(QHostAddress::AnyIPv6)
         && bound != QHostAddress(QHostAddress::AnyIPv4))
-        return {plainAddress(bound).toString()};
+        return plainAddress(bound).toString();
     const bool ipv4Only = bound == QHostAddress(QHostAddress::AnyIPv4);
-    QStringList network;
+    const bool ipv6Only = bound == QHostAddress(QHostAddress::AnyIPv6);
+    QStringList ipv4;
+    QStringList ipv6;
     QStringList loopback;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (ipv4Only && address.protocol() != QAbstractSocket::IPv4Protocol)
+    for (const QHostAddress &address : own) {
+        const bool isIPv4 = address.protocol() == QAbstractSocket::IPv4Protocol;
+        if ((ipv4Only && !isIPv4) || (ipv6Only && isIPv4))
             continue;
-        QHostAddress plain(address);
-        plain.setScopeId(QString());
-        (address.isLoopback() ? loopback : network) << plain.toString();
+        const QString text = plainAddress(address).toString();
+        if (address.isLoopback())
+            loopback << text;
+        else if (!isIPv4 && address.isLinkLocal())
+            continue;
+        else
+            (isIPv4 ? ipv4 : ipv6) << text;
     }
-    std::stable_partition(network.begin(), network.end(),
-                          [](const QString &text) { return !text.contains(QLatin1Char(':')); });
-    return network.isEmpty() ? loopback : network;
+    const QStringList typeable = ipv4 + ipv6;
+    return (typeable.isEmpty() ? loopback : typeable).join(QStringLiteral(", "));
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QHostAddress>
-#include <QStringList>
+#include <QList>
+#include <QString>
 
-// The addresses to type into the remote for a receiver bound there: this
-// computer's own on the network, IPv4 first; loopback only when there is
-// nothing else, since a remote on another computer cannot reach it.
-QStringList addressesToType(const QHostAddress &bound);
+// The addresses that a person can type into the remote on another computer
+// to reach a receiver bound to this address, out of this computer's own:
+// IPv4 first; no IPv6 link-local one, whose zone is the other computer's
+// to know; loopback only when there is nothing else.
+QString addressesToType(const QHostAddress &bound, const QList<QHostAddress> &own);

@@ -3,11 +3,10 @@
 
 #include "receiver/buttonActions.h"
 
-#include "platform/TolvaneError.h"
 #include "receiver/keyNames.h"
+#include "receiver/programBindings.h"
 
-#include <QFileInfo>
-#include <QSettings>
+#include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -46,14 +45,6 @@ constexpr std::array defaults{
     DefaultAction{"Maximize", "Maximize window"},
     DefaultAction{"Normal", "Normal window"},
 };
-
-QString buttonList()
-{
-    QStringList names;
-    for (const CommandRow &row : commandTable)
-        names << QLatin1String(row.buttonName);
-    return names.join(QStringLiteral(", "));
-}
 
 } // namespace
 
@@ -122,44 +113,14 @@ ButtonActions defaultButtonActions()
 
 QString buttonSettingsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/tolvane-receiver.conf");
+    // Shown in messages as the system writes paths; Qt reads either form.
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                    + QStringLiteral("/tolvane-receiver.conf"));
 }
 
 ButtonActions readButtonActions(const QString &path)
 {
-    ButtonActions actions = defaultButtonActions();
-    if (!QFileInfo::exists(path))
-        return actions;
-    const QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
-        throw TolvaneError(QStringLiteral("%1 cannot be read as a settings file").arg(path));
-    for (const QString &key : file.allKeys()) {
-        // The trusted remotes share the file; trustList.cpp reads them.
-        if (key.section(QLatin1Char('/'), 0, 0) == QLatin1String("Trusted"))
-            continue;
-        const QString name = key.section(QLatin1Char('/'), 1);
-        if (key.section(QLatin1Char('/'), 0, 0) != section || name.contains(QLatin1Char('/')))
-            throw TolvaneError(QStringLiteral("%1: \"%2\" is not in the [%3] section (or [Trusted])")
-                                   .arg(path, key, section));
-        const std::optional<std::size_t> row = buttonRow(name.toStdString());
-        if (!row)
-            throw TolvaneError(QStringLiteral("%1: there is no button \"%2\"; the buttons are %3")
-                                   .arg(path, name, buttonList()));
-        const QVariant value = file.value(key);
-        // A comma makes QSettings read a list, which no action is.
-        const QString text = value.typeId() == QMetaType::QStringList
-                                 ? value.toStringList().join(QStringLiteral(", "))
-                                 : value.toString();
-        const std::optional<ButtonAction> action =
-            value.typeId() == QMetaType::QStringList ? std::nullopt : parseButtonAction(text);
-        if (!action)
-            throw TolvaneError(QStringLiteral("%1: %2=%3 is neither a key nor a window action (see "
-                                              "tolvane-receiver --help)")
-                                   .arg(path, name, text));
-        actions[*row] = *action;
-    }
-    return actions;
+    return ProgramBindings::read(path).general();
 }
 
 QString buttonSettingsText(const ButtonActions &actions, const QString &path, bool fileExists)

@@ -46,18 +46,19 @@ template <typename Act> void actOnHeldWord(WordReader &reader, std::vector<std::
 
 QString peerText(const QHostAddress &address, quint16 port)
 {
-    const QHostAddress plain = plainAddress(address);
+    QHostAddress plain = plainAddress(address);
+    plain.setScopeId(address.scopeId());
     const QString text = plain.toString();
     return (plain.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']')
                                                               : text)
            + QLatin1Char(':') + QString::number(port);
 }
 
-Receiver::Receiver(const ReceiverOptions &options, const ButtonActions &actions, KeyMaker &keys, LogLine log,
-                   QObject *parent)
+Receiver::Receiver(const ReceiverOptions &options, const ProgramBindings &bindings, KeyMaker &keys,
+                   LogLine log, QObject *parent)
     : QObject(parent)
     , options(options)
-    , actions(actions)
+    , bindings(bindings)
     , keys(keys)
     , log(std::move(log))
     , limit(options.wordsPerSecond)
@@ -454,24 +455,36 @@ void Receiver::logDropped()
 
 void Receiver::press(const QString &source, std::size_t row)
 {
-    const ButtonAction &action = actions[row];
     const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
                                                         QLatin1String(commandTable[row].buttonName));
+    std::vector<std::string> front;
+    try {
+        front = keys.programInFront();
+    } catch (const std::exception &) {
+        // Not knowing the program only costs its own bindings.
+    }
+    const ProgramBinding *program = bindings.programFor(front);
+    const ButtonAction &action = bindings.action(program, row);
+    const QString to = program         ? QStringLiteral(" to ") + program->name
+                       : front.empty() ? QString()
+                                       : QStringLiteral(" to ") + QString::fromStdString(front.front());
     QString outcome;
     if (action.kind == ButtonAction::Kind::None) {
-        outcome = QStringLiteral("does nothing");
+        outcome =
+            QStringLiteral("does nothing") + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3));
     } else if (isPaused) {
-        outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action));
+        outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action) + to);
     } else {
         try {
             if (action.kind == ButtonAction::Kind::Key)
                 keys.press(action.stroke);
             else
                 keys.changeWindow(action.window);
-            outcome = buttonActionText(action) + (options.dryRun ? QStringLiteral(" (dry run)") : QString());
-        } catch (const std::exception &error) {
             outcome =
-                buttonActionText(action) + QStringLiteral(" failed: ") + QString::fromLocal8Bit(error.what());
+                buttonActionText(action) + to + (options.dryRun ? QStringLiteral(" (dry run)") : QString());
+        } catch (const std::exception &error) {
+            outcome = buttonActionText(action) + to + QStringLiteral(" failed: ")
+                      + QString::fromLocal8Bit(error.what());
         }
     }
     log(source, heard + outcome);

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "receiver/buttonActions.h"
+#include "receiver/programBindings.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/trustList.h"
 #include "receiver/wordRateLimit.h"
@@ -55,7 +55,7 @@ class Receiver : public QObject
 
     using LogLine = std::function<void(const QString &peer, const QString &text)>;
 
-    Receiver(const ReceiverOptions &options, const ButtonActions &actions, KeyMaker &keys, LogLine log,
+    Receiver(const ReceiverOptions &options, const ProgramBindings &bindings, KeyMaker &keys, LogLine log,
              QObject *parent = nullptr);
     ~Receiver() override;
 
@@ -136,7 +136,7 @@ class Receiver : public QObject
     void dropConnection();
 
     ReceiverOptions options;
-    ButtonActions actions;
+    ProgramBindings bindings;
     KeyMaker &keys;
     LogLine log;
     TrustList trustList;
@@ -156,5 +156,6 @@ class Receiver : public QObject
     QList<Held> held;
 };
 
-// How a peer is written in the log: 192.168.1.20:50432 or [fe80::1]:50432.
+// How a peer is written in the log: 192.168.1.20:50432, or [fe80::1%eth0]:50432
+// with the interface that a link-local address belongs to.
 QString peerText(const QHostAddress &address, quint16 port);

@@ -6,6 +6,7 @@
 #include "platform/TolvaneError.h"
 #include "receiver/buttonActions.h"
 #include "receiver/keyNames.h"
+#include "receiver/quotedText.h"
 
 namespace {
 
@@ -15,8 +16,17 @@ quint16 parsePort(const QString &text, const QString &whole)
     const uint port = text.toUInt(&ok);
     if (!ok || text.isEmpty() || !text.at(0).isDigit() || port > 65535)
         throw TolvaneError(
-            QStringLiteral("--listen %1: the port must be a number from 0 to 65535").arg(whole));
+            QStringLiteral("--listen %1: the port must be a number from 0 to 65535").arg(quotedText(whole)));
     return static_cast<quint16>(port);
+}
+
+void refuseLeadingZero(const QString &option, const QString &whole, const QString &address)
+{
+    const QString part = AllowList::leadingZeroPart(address);
+    if (!part.isEmpty())
+        throw TolvaneError(QStringLiteral("%1 %2: %3 begins with a 0, which some programs read as an "
+                                          "octal number and others as decimal; write it without the 0")
+                               .arg(option, quotedText(whole), part));
 }
 
 } // namespace
@@ -29,31 +39,37 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
         const qsizetype close = text.indexOf(QStringLiteral("]:"));
         if (close < 0)
             throw TolvaneError(
-                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
+                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(quotedText(text)));
         host = text.mid(1, close - 1);
         portText = text.mid(close + 2);
     } else {
         const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
-            throw TolvaneError(QStringLiteral("--listen %1: give ADDRESS:PORT").arg(text));
+            throw TolvaneError(QStringLiteral("--listen %1: give ADDRESS:PORT").arg(quotedText(text)));
         host = text.left(colon);
         portText = text.mid(colon + 1);
         if (host.contains(QLatin1Char(':')))
             throw TolvaneError(
-                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(text));
+                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(quotedText(text)));
     }
     port = parsePort(portText, text);
-    if (host == QLatin1String("*")) {
+    // [::] is every address, as it is to most programs: IPv6 alone would
+    // refuse the IPv4 peers and leave 0.0.0.0 of the port to another program.
+    if (host == QLatin1String("*") || host == QLatin1String("::")) {
         address = QHostAddress(QHostAddress::Any);
         return;
     }
+    refuseLeadingZero(QStringLiteral("--listen"), text, host);
     const std::optional<AllowList::Range> single = AllowList::parseRange(host);
     if (host.contains(QLatin1Char('/')) || !single)
-        throw TolvaneError(
-            QStringLiteral("--listen %1: \"%2\" is not an IPv4 or IPv6 address (host names are "
-                           "not taken; * means every address)")
-                .arg(text, host));
+        throw TolvaneError(QStringLiteral("--listen %1: %2 is not an IPv4 or IPv6 address (host names are "
+                                          "not taken; * means every address)")
+                               .arg(quotedText(text), quotedText(host)));
     address = QHostAddress(host);
+    // A mapped IPv4 address is that IPv4 address.
+    if (address.protocol() == QAbstractSocket::IPv6Protocol
+        && single->first.protocol() == QAbstractSocket::IPv4Protocol)
+        address = single->first;
 }
 
 ReceiverOptions parseReceiverOptions(const QStringList &arguments)
@@ -76,11 +92,12 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
             parseListenAddress(value(), options.address, options.port);
         } else if (name == QLatin1String("--allow")) {
             const QString text = value();
+            refuseLeadingZero(QStringLiteral("--allow"), text, text);
             const std::optional<AllowList::Range> range = AllowList::parseRange(text);
             if (!range)
                 throw TolvaneError(
                     QStringLiteral("--allow %1: give an address range such as 192.168.1.0/24 or fe80::/10")
-                        .arg(text));
+                        .arg(quotedText(text)));
             if (!allowGiven)
                 options.allowed = AllowList();
             allowGiven = true;
@@ -110,7 +127,7 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
         } else if (argument == QLatin1String("--version")) {
             options.version = true;
         } else {
-            throw TolvaneError(QStringLiteral("unknown option \"%1\"; see --help").arg(argument));
+            throw TolvaneError(QStringLiteral("unknown option %1; see --help").arg(quotedText(argument)));
         }
     }
     return options;
@@ -126,11 +143,13 @@ QString receiverHelpText()
                "runs on the console and logs there.\n"
                "\n"
                "  --listen ADDRESS:PORT  listen there, not on port 50001 of every address;\n"
-               "                         [ADDRESS]:PORT for IPv6, *:PORT for every address\n"
+               "                         [ADDRESS]:PORT for IPv6, *:PORT or [::]:PORT for every\n"
+               "                         address (IPv4 and IPv6), 0.0.0.0:PORT for every IPv4 one\n"
                "  --allow RANGE          let only peers in this range connect, such as\n"
                "                         192.168.1.0/24, 10.1.2.3 or fe80::/10; may be repeated,\n"
-               "                         and replaces the default: loopback, link-local and the\n"
+               "                         and replaces the default: loopback, link-local, the\n"
                "                         private ranges (10/8, 172.16/12, 192.168/16, fc00::/7)\n"
+               "                         and the networks this computer is on\n"
                "  --trust ADDRESS        let the remote at this address steer; may be repeated, and\n"
                "                         adds to the [Trusted] remotes of the settings file\n"
                "  --max-rate WORDS       at most this many words a second from one remote, a short\n"
@@ -144,7 +163,9 @@ QString receiverHelpText()
                "\n"
                "What the buttons do is read from %1\n"
                "(section [Buttons], one line per button, e.g. \"Slower=Ctrl+Shift+Left\"); an empty\n"
-               "value does nothing, and a button that is not there keeps its default.\n"
+               "value does nothing, and a button that is not there keeps its default. A section\n"
+               "[Program NAME] changes buttons for one program only, found by its window class\n"
+               "(X11) or program file (Windows); --print-config shows the built-in ones.\n"
                "A value is a key with any of Ctrl+, Alt+, Shift+ and Meta+ before it, or one of\n"
                "\"Minimize window\", \"Maximize window\" and \"Normal window\". Keys: %2.\n"
                "\n"
@@ -156,9 +177,9 @@ QString receiverHelpText()
                "take over a trusted address. Nothing is ever sent back, and nothing but the twelve\n"
                "words does anything.\n"
                "\n"
-               "Exit status: 0 stopped by Ctrl+C or SIGTERM, 1 an unexpected failure, 2 a wrong\n"
+               "Exit status: 0 stopped by Ctrl+C, SIGTERM or SIGHUP, 1 an unexpected failure, 2 a wrong\n"
                "command line or settings file, 3 the port is taken or not allowed, 4 the address is\n"
-               "not one of this computer's, 5 no way to make keys here (no X11 display; the window\n"
-               "stays open and says so instead).\n")
+               "not one of this computer's, 5 no way to make keys here (no X11 display, or it went away;\n"
+               "the window stays open and says so instead).\n")
         .arg(buttonSettingsPath(), keyNameList());
 }

@@ -52,6 +52,8 @@ void stopOnSignals(QObject *context, void (*stopping)(const char *signalName))
     Q_UNUSED(context);
     SetConsoleCtrlHandler(consoleHandler, TRUE);
 #else
+    // A log reader that went away makes writes fail, and that is all.
+    std::signal(SIGPIPE, SIG_IGN);
     if (pipe(pipeEnds) != 0)
         return;
     fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
@@ -63,7 +65,7 @@ void stopOnSignals(QObject *context, void (*stopping)(const char *signalName))
         if (read(pipeEnds[0], &byte, 1) != 1)
             return;
         if (onStopping)
-            onStopping(byte == SIGINT ? "SIGINT" : "SIGTERM");
+            onStopping(byte == SIGINT ? "SIGINT" : byte == SIGHUP ? "SIGHUP" : "SIGTERM");
         QCoreApplication::quit();
     });
     struct sigaction action = {};
@@ -72,5 +74,9 @@ void stopOnSignals(QObject *context, void (*stopping)(const char *signalName))
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal that started us closed: a clean stop, said in the log,
+    // not a silent end that systemd would take for one.
+    sigaction(SIGHUP, &action, nullptr);
+
 #endif
 }

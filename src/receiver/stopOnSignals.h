@@ -5,7 +5,8 @@
 
 #include <QObject>
 
-// Quits the event loop on Ctrl+C and SIGTERM (on Windows: Ctrl+C, Ctrl+Break
+// Quits the event loop on Ctrl+C, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break
 // and closing the console), after the handler that is running has returned.
-// Calls stopping with the signal's name first.
+// Calls stopping with the signal's name first. SIGPIPE is ignored: a
+// write to a log whose reader is gone fails, and the program goes on.
 void stopOnSignals(QObject *context, void (*stopping)(const char *signalName));

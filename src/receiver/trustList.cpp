@@ -5,13 +5,17 @@
 
 #include "platform/TolvaneError.h"
 #include "receiver/allowList.h"
+#include "receiver/quotedText.h"
+#include "receiver/readSettingsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 
-const QString sectionLine = QStringLiteral("[Trusted]");
+const QString sectionName = QStringLiteral("Trusted");
+const QString sectionLine = QLatin1Char('[') + sectionName + QLatin1Char(']');
 const QString remotesKey = QStringLiteral("Remotes");
 
 bool isSectionLine(const QString &line)
@@ -24,24 +28,23 @@ bool isSectionLine(const QString &line)
 TrustList::TrustList(const QString &settingsPath)
     : path(settingsPath)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo::exists(path))
         return;
-    bool inSection = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (isSectionLine(line)) {
-            inSection = line.compare(sectionLine, Qt::CaseInsensitive) == 0;
+    for (const SettingsLine &line : readSettingsFile(path)) {
+        if (line.section.compare(sectionName, Qt::CaseInsensitive) != 0)
             continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inSection || equals < 0 || line.left(equals).trimmed() != remotesKey)
-            continue;
-        for (const QString &text : line.mid(equals + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (line.name.compare(remotesKey, Qt::CaseInsensitive) != 0)
+            throw TolvaneError(QStringLiteral("%1 line %2: [%3] holds only %4=ADDRESS ADDRESS ..., not %5")
+                                   .arg(path)
+                                   .arg(line.number)
+                                   .arg(sectionName, remotesKey, quotedText(line.name)));
+        for (const QString &text : line.value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QHostAddress address(text);
             if (address.isNull())
-                throw TolvaneError(
-                    QStringLiteral("%1: [Trusted] Remotes: \"%2\" is not an address").arg(path, text));
+                throw TolvaneError(QStringLiteral("%1 line %2: [%3] %4: %5 is not an address")
+                                       .arg(path)
+                                       .arg(line.number)
+                                       .arg(sectionName, remotesKey, quotedText(text)));
             if (!saved.contains(key(address)))
                 saved << key(address);
         }

@@ -33,14 +33,21 @@ bool CommandButton::accessKeyPressed(const QShortcutEvent *shortcut)
     // A key shared with another control only moves the focus: the toolkit's.
     if (shortcut->isAmbiguous() || shortcut->key() != this->shortcut())
         return false;
-    // One press per push, as the toolkit's own animation counts them.
-    if (isEnabled() && !showPushed.isActive()) {
-        // Only schedules the repaint, so the word leaves first.
-        setDown(true);
-        showPushed.start(pushedMs, Qt::PreciseTimer, this);
-        emit Click();
-    }
+    // A key held down repeats by itself: that is still the one press.
+    setShortcutAutoRepeat(shortcut->shortcutId(), false);
+    press();
     return true;
+}
+
+void CommandButton::press()
+{
+    if (!isEnabled())
+        return;
+    // The pushed look is only a look: a press while it shows is a press too.
+    // setDown() only schedules the repaint, so the word leaves first.
+    setDown(true);
+    showPushed.start(pushedMs, Qt::PreciseTimer, this);
+    emit Click();
 }
 
 void CommandButton::mouseReleaseEvent(QMouseEvent *event)

@@ -13,13 +13,18 @@ class QShortcutEvent;
 // access key. QPushButton itself repaints the released button synchronously
 // before it emits clicked(), and its access key animates for 100 ms first;
 // a remote control should not make the slideshow wait for either.
-// Click is raised once per press and never while the button is disabled.
+// Click is raised once per press, however soon it follows the last one, and
+// never while the button is disabled; a key held down raises it once.
 class CommandButton : public QPushButton
 {
     Q_OBJECT
 
   public:
     explicit CommandButton(const QString &caption, QWidget *parent = nullptr);
+
+    // A press from elsewhere, such as a presenter's clicker: raises Click
+    // and shows the push as the access key does, only while enabled.
+    void press();
 
   signals:
     void Click();

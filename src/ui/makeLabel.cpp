@@ -6,15 +6,28 @@
 #include <QLabel>
 #include <algorithm>
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place, LabelWidth width)
+namespace {
+// The least room left between a label and the control after it.
+constexpr int gapPixels = 4;
+// Smaller than this, a caption is no longer read at a glance.
+constexpr qreal smallestPointSize = 6.0;
+} // namespace
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place,
+                  int nextControlLeft)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(name);
     QRect geometry = toPixels(place);
-    // The design's width fits its caption in a smaller face than this
-    // system's dialog font.
-    if (width == LabelWidth::FitCaption)
-        geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+    if (nextControlLeft >= 0) {
+        geometry.setWidth(
+            std::min(geometry.width(), toPixels(nextControlLeft) - gapPixels - geometry.left()));
+        QFont font = label->font();
+        while (label->sizeHint().width() > geometry.width() && font.pointSizeF() > smallestPointSize) {
+            font.setPointSizeF(std::max(smallestPointSize, font.pointSizeF() - 0.5));
+            label->setFont(font);
+        }
+    }
     label->setGeometry(geometry);
     return label;
 }

@@ -10,11 +10,9 @@
 class QLabel;
 class QWidget;
 
-// How a label meets a caption wider than its place in the design.
-enum class LabelWidth {
-    AsDesigned,
-    FitCaption, // widened rather than cut off
-};
-
+// A label in its place. With the left edge of the control that follows it
+// on its row (in twips), it ends a few pixels before that control however
+// the layout table placed it, and its caption is drawn smaller where this
+// system's dialog font would not fit it there.
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, Twips place,
-                  LabelWidth width = LabelWidth::AsDesigned);
+                  int nextControlLeft = -1);

@@ -72,10 +72,11 @@ void tst_frmMainLayout::placesEveryControl()
     QCOMPARE(widget->parentWidget(), rig->window->centralWidget());
     const QRect fromTable(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        // A label may be wider than its row says, so that its caption shows whole.
+        // A label ends before its text box, however its row placed it; its
+        // caption is drawn small enough to show whole there.
         QCOMPARE(label->geometry().topLeft(), fromTable.topLeft());
         QCOMPARE(label->height(), fromTable.height());
-        QVERIFY(label->width() >= fromTable.width());
+        QVERIFY(label->width() <= fromTable.width());
         QVERIFY(label->width() >= label->sizeHint().width());
         return;
     }

@@ -18,10 +18,16 @@ class tst_frmMainPresses : public QObject
     void onePressSendsOneWordAtOnce();
     void disabledButtonsSendNothing_data();
     void disabledButtonsSendNothing();
+    void altAndALetterNeverTypeIntoTheBoxes_data();
+    void altAndALetterNeverTypeIntoTheBoxes();
+    void clickerKeysPressForwardAndBack_data();
+    void clickerKeysPressForwardAndBack();
 
   private:
     void press(Gesture gesture, int number, Qt::Key accessKey);
     QStringList sends() const { return rig->log.filter(QStringLiteral("SendData")); }
+
+    void connect();
 
     std::unique_ptr<MainWindowRig> rig;
 };
@@ -105,6 +111,109 @@ void tst_frmMainPresses::disabledButtonsSendNothing()
     press(gesture, 12, Qt::Key_Q);
     QVERIFY(Gestures::pressesEnded(rig->window.get()));
     QCOMPARE(sends(), QStringList{});
+}
+
+void tst_frmMainPresses::connect()
+{
+    rig->textBox("txtIP")->setText(QStringLiteral("127.0.0.1"));
+    rig->textBox("txtPort")->setText(QStringLiteral("50001"));
+    QTest::mouseClick(rig->button(QStringLiteral("cmdConnect")), Qt::LeftButton);
+    rig->socket->state = SocketState::Connected;
+}
+
+void tst_frmMainPresses::altAndALetterNeverTypeIntoTheBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("typed");
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    QTest::newRow("Alt+B into the port, Back disabled") << "txtPort" << Qt::Key_B << "b" << alt << QString();
+    QTest::newRow("Alt+F into the address, Forward disabled")
+        << "txtIP" << Qt::Key_F << "f" << alt << QString();
+    QTest::newRow("Alt+K, a letter no control has") << "txtIP" << Qt::Key_K << "k" << alt << QString();
+    QTest::newRow("Alt+Shift+Q") << "txtPort" << Qt::Key_Q << "Q" << (alt | Qt::ShiftModifier) << QString();
+    QTest::newRow("AltGr+Q as Windows reports it")
+        << "txtIP" << Qt::Key_At << "@" << (alt | Qt::ControlModifier) << "@";
+    QTest::newRow("AltGr+E as X reports it")
+        << "txtIP" << Qt::Key_currency << QStringLiteral("\u20ac")
+        << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << QStringLiteral("\u20ac");
+    QTest::newRow("a plain letter") << "txtPort" << Qt::Key_B << "b" << Qt::KeyboardModifiers() << "b";
+}
+
+void tst_frmMainPresses::altAndALetterNeverTypeIntoTheBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, typed);
+    QLineEdit *textBox = rig->textBox(box);
+    const QString before = textBox->text();
+    textBox->setFocus();
+    textBox->end(false);
+    QTest::sendKeyEvent(QTest::Click, textBox, key, text, modifiers);
+    QCOMPARE(textBox->text(), before + typed);
+    QCOMPARE(sends(), QStringList{});
+}
+
+void tst_frmMainPresses::clickerKeysPressForwardAndBack_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<int>("focusAfter");
+    const QStringList forward{QStringLiteral("SendData(command1)")};
+    const QStringList back{QStringLiteral("SendData(command2)")};
+    QTest::newRow("Page Down is Forward")
+        << true << QString() << 7 << Qt::Key_PageDown << 0 << forward << QString() << 7;
+    QTest::newRow("Page Up is Back") << true << QString() << 12 << Qt::Key_PageUp << 0 << back << QString()
+                                     << 12;
+    QTest::newRow("held down, one word")
+        << true << QString() << 1 << Qt::Key_PageDown << 8 << forward << QString() << 1;
+    QTest::newRow("refused: Forward's box") << true << QStringLiteral("SendData") << 3 << Qt::Key_PageDown
+                                            << 0 << forward << QStringLiteral("Forward") << 3;
+    QTest::newRow("refused: Back's box") << true << QStringLiteral("SendData") << 3 << Qt::Key_PageUp << 0
+                                         << back << QStringLiteral("Back") << 3;
+    QTest::newRow("disabled before Connect")
+        << false << QString() << 0 << Qt::Key_PageDown << 0 << QStringList{} << QString() << 0;
+    QTest::newRow("the down arrow still moves the focus")
+        << true << QString() << 1 << Qt::Key_Down << 0 << QStringList{} << QString() << 2;
+}
+
+void tst_frmMainPresses::clickerKeysPressForwardAndBack()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, refusal);
+    QFETCH(int, focused);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, repeats);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, boxTitle);
+    QFETCH(int, focusAfter);
+    if (connected)
+        connect();
+    rig->socket->failOn = refusal;
+    QWidget *focus = focused ? rig->command(focused) : rig->button(QStringLiteral("cmdConnect"));
+    focus->setFocus();
+    QTest::simulateEvent(focus, true, key, {}, {}, false);
+    for (int repeat = 0; repeat < repeats; ++repeat)
+        QTest::simulateEvent(QApplication::focusWidget(), true, key, {}, {}, true);
+    QTest::simulateEvent(QApplication::focusWidget(), false, key, {}, {}, false);
+    QCOMPARE(sends(), sent);
+    QCOMPARE(rig->messages.shown.size(), boxTitle.isEmpty() ? 0 : 1);
+    if (!boxTitle.isEmpty()) {
+        QCOMPARE(rig->messages.shown.first().title, boxTitle);
+        QCOMPARE(rig->messages.shown.first().icon, MessageIcon::Exclamation);
+    }
+    QWidget *expectedFocus =
+        focusAfter ? rig->command(focusAfter) : rig->button(QStringLiteral("cmdConnect"));
+    QCOMPARE(QApplication::focusWidget(), expectedFocus);
 }
 
 TOLVANE_TEST_MAIN(tst_frmMainPresses)

@@ -12,6 +12,11 @@
 #include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
+#include <QStandardPaths>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -29,6 +34,10 @@ class tst_QtSettingsStoreFaults : public QObject
     void whatCannotBeReplacedIsLeftAsItIs_data();
     void whatCannotBeReplacedIsLeftAsItIs();
     void theWindowStartsFromDefaultsAndKeepsTheDamagedFile();
+    void onlyARegularFileIsOpened_data();
+    void onlyARegularFileIsOpened();
+    void theSetAsideNameIsAlwaysANewFileOfOurOwn_data();
+    void theSetAsideNameIsAlwaysANewFileOfOurOwn();
 
   private:
     void writeFile(const QByteArray &content) const;
@@ -76,6 +85,14 @@ void tst_QtSettingsStoreFaults::unreadableFilesAreSetAsideBeforeAWrite_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("a damaged line before the section") << "garbage line\n" + goodSection;
     QTest::newRow("an unclosed section") << "[Tolv\n" + goodSection;
+    QTest::newRow("a NUL and bytes that are not UTF-8 in the address")
+        << QByteArray("[Tolvane]\nSettings\\Remote%20IP=10.0") + '\0'
+               + QByteArray(".0.9\xff\xfe\nSettings\\Remote%20Port=6001\n");
+    QTest::newRow("a byte that is not UTF-8 in the port")
+        << QByteArray("[Tolvane]\nSettings\\Remote%20IP=10.0.0.9\nSettings\\Remote%20Port=60\xe9\n");
+    QTest::newRow("a NUL after the last line") << goodSection + QByteArray(1, '\0');
+    QTest::newRow("a character cut short at the end")
+        << QByteArray("[Tolvane]\nSettings\\Remote%20IP=10.0.0.9\nSettings\\Remote%20Port=6001\xc3");
     QTest::newRow("binary") << QByteArray("\x00\x01[\xff\xfe\n\x80=\x00", 10) + noise(4096);
     QTest::newRow("huge: 100 MB of noise") << noise(100 * 1024 * 1024);
 }
@@ -173,6 +190,109 @@ void tst_QtSettingsStoreFaults::theWindowStartsFromDefaultsAndKeepsTheDamagedFil
     QCOMPARE(readFile(iniFile + QStringLiteral(".unreadable")), damaged);
     QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote IP", {}), QStringLiteral("127.0.0.1"));
     QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", "50001"), QStringLiteral("50001"));
+}
+
+void tst_QtSettingsStoreFaults::onlyARegularFileIsOpened_data()
+{
+    QTest::addColumn<bool>("nativeStore");
+    QTest::addColumn<bool>("throughALink");
+    QTest::newRow("a FIFO") << false << false;
+    QTest::newRow("a link to a FIFO") << false << true;
+    QTest::newRow("a FIFO where the user's own store belongs") << true << false;
+}
+
+void tst_QtSettingsStoreFaults::onlyARegularFileIsOpened()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are a Unix matter.");
+#else
+    QFETCH(bool, nativeStore);
+    QFETCH(bool, throughALink);
+    const QString storeFile =
+        nativeStore
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tolvane.conf"
+            : iniFile;
+    const QString fifo = throughALink ? folder->filePath(QStringLiteral("fifo")) : storeFile;
+    QVERIFY(QDir().mkpath(QFileInfo(storeFile).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (throughALink)
+        QVERIFY(QFile::link(fifo, storeFile));
+    // Whoever opens the FIFO to read gets a readable section from it, as
+    // often as it asks, instead of hanging; nobody should.
+    std::atomic<bool> done = false;
+    std::thread writer([path = QFile::encodeName(fifo), &done] {
+        const QByteArray section = "[Tolvane]\nSettings\\Remote%20IP=from the fifo\n";
+        while (!done) {
+            const int fd = ::open(path.constData(), O_WRONLY);
+            if (fd < 0)
+                return;
+            if (done) {
+                ::close(fd);
+                return;
+            }
+            [[maybe_unused]] const ssize_t written = ::write(fd, section.constData(), section.size());
+            ::close(fd);
+        }
+    });
+    const auto release = qScopeGuard([&] {
+        done = true;
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        ::close(fd);
+        QFile::remove(storeFile);
+    });
+
+    std::unique_ptr<QtSettingsStore> store =
+        nativeStore ? std::make_unique<QtSettingsStore>() : std::make_unique<QtSettingsStore>(iniFile);
+    QCOMPARE(store->ReadSetting("Tolvane", "Settings", "Remote IP", "192.168.1.101"),
+             QStringLiteral("192.168.1.101"));
+    QCOMPARE(store->ReadSetting("Tolvane", "Settings", "Remote Port", "50001"), QStringLiteral("50001"));
+    QVERIFY_THROWS_EXCEPTION(TolvaneError, store->WriteSetting("Tolvane", "Settings", "Remote Port", "7000"));
+    struct stat status;
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    if (throughALink)
+        QCOMPARE(QFileInfo(storeFile).symLinkTarget(), fifo);
+#endif
+}
+
+void tst_QtSettingsStoreFaults::theSetAsideNameIsAlwaysANewFileOfOurOwn_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a dangling link into a missing folder") << QStringLiteral("missing/elsewhere") << false;
+    QTest::newRow("a dangling link beside the file") << QStringLiteral("elsewhere") << false;
+    QTest::newRow("a link to someone's file") << QStringLiteral("someones") << true;
+}
+
+void tst_QtSettingsStoreFaults::theSetAsideNameIsAlwaysANewFileOfOurOwn()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Links of this kind are a Unix matter.");
+#else
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    const QString targetFile = folder->filePath(target);
+    const QByteArray someones = "not ours\n";
+    if (targetExists) {
+        QFile file(targetFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(someones);
+    }
+    const QString link = iniFile + QStringLiteral(".unreadable");
+    QVERIFY(QFile::link(targetFile, link));
+    const QByteArray damaged = "[Tolv\n" + goodSection;
+    writeFile(damaged);
+
+    QtSettingsStore store(iniFile);
+    QVERIFY_THROWS_NO_EXCEPTION(store.WriteSetting("Tolvane", "Settings", "Remote Port", "7000"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), targetFile);
+    QCOMPARE(QFileInfo::exists(targetFile), targetExists);
+    if (targetExists)
+        QCOMPARE(readFile(targetFile), someones);
+    QCOMPARE(readFile(iniFile + QStringLiteral(".unreadable-2")), damaged);
+    QCOMPARE(store.ReadSetting("Tolvane", "Settings", "Remote Port", {}), QStringLiteral("7000"));
+#endif
 }
 
 TOLVANE_TEST_MAIN(tst_QtSettingsStoreFaults)

@@ -38,6 +38,7 @@ class tst_QtTcpClientFaults : public QObject
     void thousandConnectCloseCyclesLeakNoDescriptor();
     void hostWithAControlCharacterIsRefused_data();
     void hostWithAControlCharacterIsRefused();
+    void stillConnectingMessageKeepsTheHostAsTyped_data();
     void stillConnectingMessageKeepsTheHostAsTyped();
 
   private:
@@ -264,12 +265,24 @@ void tst_QtTcpClientFaults::hostWithAControlCharacterIsRefused()
     QCOMPARE(peer.acceptedCount(), 0);
 }
 
+void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a %1 of its own: ::1 with scope 1") << QStringLiteral("::1%1") << QStringLiteral("::1%1");
+    // A box that repeated it whole would be too large to be mapped at all.
+    QTest::newRow("a scope of 1 MiB of letters")
+        << QStringLiteral("::1%") + QString(1024 * 1024, u'a')
+        << QStringLiteral("::1%") + QString(16, u'a') + QChar(0x2026);
+}
+
 void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped()
 {
-    // An address whose text holds a "%1" of its own: ::1 with scope 1.
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
     const ClosedPort closed;
     const quint16 port = closed.port();
-    client->setRemoteHost(QStringLiteral("::1%1"));
+    client->setRemoteHost(host);
     client->setRemotePort(port);
     client->Connect();
     if (client->State() != SocketState::Connecting)
@@ -278,8 +291,9 @@ void tst_QtTcpClientFaults::stillConnectingMessageKeepsTheHostAsTyped()
         client->SendData(QStringLiteral("command1"));
         QFAIL("sent while the connection was being made");
     } catch (const TolvaneError &error) {
-        QCOMPARE(error.description(), QStringLiteral("Not connected yet: the connection to ::1%1 port ")
-                                          + QString::number(port) + QStringLiteral(" is still being made."));
+        QCOMPARE(error.description(), QStringLiteral("Not connected yet: the connection to ") + shown
+                                          + QStringLiteral(" port ") + QString::number(port)
+                                          + QStringLiteral(" is still being made."));
     }
     client->Close();
 }

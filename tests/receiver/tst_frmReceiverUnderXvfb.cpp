@@ -25,11 +25,13 @@ namespace {
 XvfbServer *xvfb = nullptr;
 WindowManagerProcess *windowManager = nullptr;
 
-// In a namespace of tests/support/core/inPrivateNetwork.sh: this computer's
-// address on the network, then a remote's.
+// In the namespace of tests/support/core/inOwnNetwork.sh: this computer's
+// address on its network, then a remote's on the same network.
 QStringList networkAddresses()
 {
-    return qEnvironmentVariable("TOLVANE_TEST_NETWORK_ADDRESSES").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (qEnvironmentVariableIsEmpty("TOLVANE_TEST_OWN_NETWORK"))
+        return {};
+    return {QStringLiteral("198.51.100.1"), QStringLiteral("198.51.100.2")};
 }
 } // namespace
 
@@ -176,7 +178,7 @@ void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
     // that stands for this computer's address on the network.
     const QString network = networkAddresses().value(0);
     if (network.isEmpty())
-        QSKIP("not in a network namespace of the test's own (tests/support/core/inPrivateNetwork.sh)");
+        QSKIP("not in a network namespace of the test's own (tests/support/core/inOwnNetwork.sh)");
     start(QHostAddress::Any);
     QCOMPARE(label(QStringLiteral("lblAddress"))->text(), network);
     QVERIFY(label(QStringLiteral("lblOtherAddresses"))->text().isEmpty()

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 // The program as a user starts it: its options, its messages and its exit
 // status.
@@ -21,6 +22,11 @@ class tst_receiverCommandLine : public QObject
     void saysWhenThePortIsTaken();
     void saysWhenTheAddressIsNotThisComputers();
     void refusesAWrongSettingsFile();
+    void refusesASettingsFileThatIsAFifo();
+    void announcesThatEveryAddressMayConnect_data();
+    void announcesThatEveryAddressMayConnect();
+    void listensOnBothStacksForIPv6sAnyAddress();
+    void aLogReaderThatGoesAwayEndsNothing();
     void printsTheTableInForce();
     void namesAWaylandSessionWithoutX11_data();
     void namesAWaylandSessionWithoutX11();
@@ -59,7 +65,20 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
     QTest::newRow("IPv6 without brackets")
         << QStringList{"--listen", "::1:50001"} << QStringLiteral("[ADDRESS]:PORT");
     QTest::newRow("a wrong range") << QStringList{"--allow", "10.0.0.0/33"}
-                                   << QStringLiteral("--allow 10.0.0.0/33: give an address range");
+                                   << QStringLiteral("--allow \"10.0.0.0/33\": give an address range");
+    QTest::newRow("a range with a leading zero")
+        << QStringList{"--allow", "010.0.0.0/8"}
+        << QStringLiteral(
+               "--allow \"010.0.0.0/8\": 010 begins with a 0, which some programs read as an octal");
+    QTest::newRow("an address with leading zeros")
+        << QStringList{"--listen", "127.000.0.1:0"}
+        << QStringLiteral("--listen \"127.000.0.1:0\": 000 begins with a 0");
+    QTest::newRow("an escape sequence in an option")
+        << QStringList{"--bogus\x1b]0;owned\x07"}
+        << QStringLiteral("unknown option \"--bogus\\u001b]0;owned\\u0007\"");
+    QTest::newRow("a very long option")
+        << QStringList{QStringLiteral("--") + QString(100000, QLatin1Char('x'))}
+        << QStringLiteral("... (100002 characters in all)");
     QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");
     QTest::newRow("a range to trust")
         << QStringList{"--trust", "10.0.0.0/8"} << QStringLiteral("--trust 10.0.0.0/8: give one address");
@@ -76,6 +95,8 @@ void tst_receiverCommandLine::refusesAWrongCommandLine()
     QCOMPARE(receiver.run(arguments << QStringLiteral("--dry-run")), 2);
     QVERIFY2(receiver.errors().startsWith(QLatin1String("tolvane-receiver: "))
                  && receiver.errors().contains(message),
+             qPrintable(receiver.errors()));
+    QVERIFY2(receiver.errors().size() < 400 && !receiver.errors().contains(QLatin1Char('\x1b')),
              qPrintable(receiver.errors()));
 }
 
@@ -112,9 +133,98 @@ void tst_receiverCommandLine::refusesAWrongSettingsFile()
     file.write("[Buttons]\nForward=Page Dwon\n");
     file.close();
     QCOMPARE(receiver.run({QStringLiteral("--dry-run")}), 2);
-    QVERIFY2(
-        receiver.errors().contains(receiver.settingsPath() + QLatin1String(": Forward=Page Dwon is neither")),
-        qPrintable(receiver.errors()));
+    QVERIFY2(receiver.errors().contains(receiver.settingsPath()
+                                        + QLatin1String(" line 2: \"Forward=Page Dwon\" is neither")),
+             qPrintable(receiver.errors()));
+}
+
+void tst_receiverCommandLine::refusesASettingsFileThatIsAFifo()
+{
+    // Nobody writes into it: opening it to read would wait for ever.
+    ReceiverProcess receiver;
+    QCOMPARE(::mkfifo(QFile::encodeName(receiver.settingsPath()).constData(), 0600), 0);
+    QCOMPARE(receiver.run(
+                 {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}),
+             2);
+    QVERIFY2(receiver.errors().contains(receiver.settingsPath() + QLatin1String(" is not a regular file")),
+             qPrintable(receiver.errors()));
+    QVERIFY(!receiver.output().contains(QLatin1String("listening")));
+}
+
+void tst_receiverCommandLine::announcesThatEveryAddressMayConnect_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("announced");
+    QTest::newRow("IPv4") << "0.0.0.0/0"
+                          << "Every IPv4 address may connect (--allow 0.0.0.0/0)";
+    QTest::newRow("IPv6") << "::/0"
+                          << "Every IPv6 and IPv4 address may connect (--allow ::/0)";
+}
+
+void tst_receiverCommandLine::announcesThatEveryAddressMayConnect()
+{
+    QFETCH(QString, range);
+    QFETCH(QString, announced);
+
+    ReceiverProcess receiver;
+    QVERIFY(receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:0"), QStringLiteral("--allow"), range})
+            != 0);
+    QTRY_VERIFY2(receiver.output().contains(QLatin1String("Buttons from")), qPrintable(receiver.output()));
+    QVERIFY2(receiver.output().contains(announced), qPrintable(receiver.output()));
+}
+
+void tst_receiverCommandLine::listensOnBothStacksForIPv6sAnyAddress()
+{
+    if (QTcpServer probe; !probe.listen(QHostAddress::AnyIPv6))
+        QSKIP("this machine has no IPv6");
+    ReceiverProcess receiver;
+    const quint16 port =
+        receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("[::]:0")});
+    QVERIFY2(port != 0, qPrintable(receiver.errors()));
+    // Another program cannot take the IPv4 side of the port.
+    QTcpServer other;
+    QVERIFY(!other.listen(QHostAddress::AnyIPv4, port));
+    QTcpSocket remote;
+    remote.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(remote.waitForConnected(5000));
+    remote.write("command3");
+    QTRY_VERIFY2(receiver.output().contains(
+                     QStringLiteral("127.0.0.1:%1  command3 Start: F5 (dry run)").arg(remote.localPort())),
+                 qPrintable(receiver.output()));
+}
+
+void tst_receiverCommandLine::aLogReaderThatGoesAwayEndsNothing()
+{
+    // The log goes to a reader that takes one line and leaves.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    ReceiverProcess receiver;
+    QProcess reader;
+    receiver.process.setStandardOutputProcess(&reader);
+    reader.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
+    receiver.process.start(
+        QStringLiteral(TOLVANE_RECEIVER_PATH),
+        {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
+    QVERIFY(reader.waitForFinished(20000));
+    // Each word and connection is logged into the closed pipe, and the
+    // receiver goes on: a second remote replaces the first.
+    QTcpSocket first;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (first.connectToHost(QHostAddress::LocalHost, port), first.waitForConnected(1000)), 20000);
+    first.write("command3command4");
+    QVERIFY(first.waitForBytesWritten(5000));
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(second.waitForConnected(5000));
+    QTRY_COMPARE(first.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(receiver.process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(receiver.process.processId()), SIGTERM);
+    QVERIFY(receiver.process.waitForFinished(10000));
+    QCOMPARE(receiver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(receiver.process.exitCode(), 0);
 }
 
 void tst_receiverCommandLine::printsTheTableInForce()
@@ -122,7 +232,7 @@ void tst_receiverCommandLine::printsTheTableInForce()
     ReceiverProcess receiver;
     QFile file(receiver.settingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Buttons]\nSlower=ctrl+minus\nSlower=Ctrl+Shift+Left\n");
+    file.write("[Buttons]\nSlower=Ctrl+Shift+Left\n[Program zathura]\nStop=Esc\n");
     file.close();
     QCOMPARE(receiver.run({QStringLiteral("--print-config")}), 0);
     const QString table = receiver.output();
@@ -130,6 +240,13 @@ void tst_receiverCommandLine::printsTheTableInForce()
     QVERIFY(table.contains(QLatin1String("; sends command1\nForward=PgDown\n")));
     QVERIFY(table.contains(QLatin1String("; sends command7\nMusic Off=Media Pause\n")));
     QVERIFY(table.contains(QLatin1String("Read from ") + receiver.settingsPath() + QLatin1Char('\n')));
+    QVERIFY2(
+        table.contains(QLatin1String("[Program qpdfview]\n; built in, for: qpdfview\nStart=F12\nStop=Esc\n")),
+        qPrintable(table));
+    QVERIFY(table.contains(QLatin1String("[Program zathura]\n; built in, for: zathura, org.pwmt.zathura\n"
+                                         "Start=F5\nStop=Esc\n")));
+    QVERIFY(table.contains(QLatin1String("[Program mupdf]\n; built in, for: mupdf, mupdf-gl, mupdf-x11\n"
+                                         "Start=F\nStop=F\n")));
 }
 
 void tst_receiverCommandLine::namesAWaylandSessionWithoutX11_data()
@@ -223,6 +340,7 @@ void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly_data()
     QTest::addColumn<QString>("signalName");
     QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
     QTest::newRow("Ctrl+C") << int(SIGINT) << QStringLiteral("SIGINT");
+    QTest::newRow("SIGHUP, the terminal closed") << int(SIGHUP) << QStringLiteral("SIGHUP");
 }
 
 void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly()

@@ -30,6 +30,8 @@ class tst_receiverOverLoopback : public QObject
     void refusesPeersOutsideTheAllowList_data();
     void refusesPeersOutsideTheAllowList();
     void anIPv4PeerOnEveryAddressIsMatchedAsIPv4();
+    void aPeerOnThisComputersOwnNetworkIsAllowed();
+    void peersOfOwnNetworks();
     void aNewRemoteReplacesTheCurrentOne();
     void garbageIsLoggedOnceForEachConnection();
     void aKibibyteWithoutAWordCloses();
@@ -251,6 +253,51 @@ void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4()
     remote->write("command3");
     QTRY_COMPARE(madeTexts(), QStringList{"F5"});
     QVERIFY2(logLines.first().startsWith(QLatin1String("127.0.0.1:")), qPrintable(logLines.first()));
+}
+
+void tst_receiverOverLoopback::aPeerOnThisComputersOwnNetworkIsAllowed()
+{
+    // The loopback interface's own subnet stands for a LAN numbered from
+    // public space: no range names it, the interface does.
+    AllowList list;
+    list.addOwnNetworks();
+    QVERIFY2(list.text().contains(QLatin1String("127.0.0.0/8")), qPrintable(list.text()));
+    start(QHostAddress::Any, list);
+    QTcpSocket remote;
+    QVERIFY(remote.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    remote.connectToHost(QHostAddress::LocalHost, receiver->port());
+    QVERIFY(remote.waitForConnected(5000));
+    remote.write("command3");
+    QTRY_COMPARE(madeTexts(), QStringList{"F5"});
+    QVERIFY2(logLines.first().startsWith(QLatin1String("127.0.0.2:")), qPrintable(logLines.first()));
+}
+
+void tst_receiverOverLoopback::peersOfOwnNetworks()
+{
+    // Run by inOwnNetwork.sh, in a namespace of its own.
+    if (qEnvironmentVariableIsEmpty("TOLVANE_TEST_OWN_NETWORK"))
+        QSKIP("needs the namespace that tests/support/inOwnNetwork.sh makes");
+    start(QHostAddress::Any, AllowList::localNetworks());
+
+    // A network numbered from public space, that this computer is on.
+    QTcpSocket neighbour;
+    QVERIFY(neighbour.bind(QHostAddress(QStringLiteral("198.51.100.2"))));
+    neighbour.connectToHost(QHostAddress(QStringLiteral("198.51.100.1")), receiver->port());
+    QVERIFY(neighbour.waitForConnected(5000));
+    neighbour.write("command3");
+    QTRY_COMPARE(madeTexts(), QStringList{"F5"});
+    QVERIFY2(logLines.last().startsWith(QStringLiteral("198.51.100.2:%1  ").arg(neighbour.localPort())),
+             qPrintable(logLines.join(QLatin1Char('\n'))));
+
+    // A link-local peer, logged with the interface it came by.
+    QTcpSocket linkLocal;
+    QVERIFY(linkLocal.bind(QHostAddress(QStringLiteral("fe80::2%lo"))));
+    linkLocal.connectToHost(QHostAddress(QStringLiteral("fe80::1%lo")), receiver->port());
+    QVERIFY2(linkLocal.waitForConnected(5000), qPrintable(linkLocal.errorString()));
+    linkLocal.write("command4");
+    QTRY_COMPARE(madeTexts(), (QStringList{"F5", "Esc"}));
+    QVERIFY2(logLines.last().startsWith(QStringLiteral("[fe80::2%lo]:%1  ").arg(linkLocal.localPort())),
+             qPrintable(logLines.join(QLatin1Char('\n'))));
 }
 
 void tst_receiverOverLoopback::aNewRemoteReplacesTheCurrentOne()

@@ -2,12 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
+#include "receiver/addressesToType.h"
 #include "receiver/allowList.h"
 #include "receiver/buttonActions.h"
 #include "receiver/keyNames.h"
+#include "receiver/programBindings.h"
+#include "receiver/receiver.h"
 #include "words/commandTable.h"
 
 #include <QTemporaryDir>
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 #include <QtTest>
 
 // What a user writes in the settings file and on the command line, and what
@@ -30,6 +36,19 @@ class tst_receiverSettings : public QObject
     void readsAddressRanges();
     void theDefaultAllowListKeepsToTheLocalNetwork_data();
     void theDefaultAllowListKeepsToTheLocalNetwork();
+    void rangesMatchMappedPeersAndOwnNetworks_data();
+    void rangesMatchMappedPeersAndOwnNetworks();
+    void aFileThatIsNoRegularFileIsRefused();
+    void messagesQuoteAShortEscapedFormOfTheText_data();
+    void messagesQuoteAShortEscapedFormOfTheText();
+    void eachProgramStartsAndStopsItsShow_data();
+    void eachProgramStartsAndStopsItsShow();
+    void theUsersFileAddsAProgramAndChangesOneButtonOfAnother();
+    void theProgramsTableReadsBackTheSame();
+    void peersAreWrittenWithTheirScope_data();
+    void peersAreWrittenWithTheirScope();
+    void offersOnlyAddressesAnotherComputerCanType_data();
+    void offersOnlyAddressesAnotherComputerCanType();
 
   private:
     QString writeFile(const QByteArray &text);
@@ -138,6 +157,9 @@ void tst_receiverSettings::theFileOverridesOnlyWhatItNames()
         QVERIFY2(actions[row] == expected[row], commandTable[row].buttonName);
 
     QVERIFY(readButtonActions(folder.filePath(QStringLiteral("absent.conf"))) == defaultButtonActions());
+    // As Notepad saves it, with a byte-order mark first.
+    const ButtonActions marked = readButtonActions(writeFile("\xef\xbb\xbf[Buttons]\r\nStart=F6\r\n"));
+    QCOMPARE(buttonActionText(marked[buttonRow("Start").value()]), QStringLiteral("F6"));
 }
 
 void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong_data()
@@ -150,12 +172,26 @@ void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong_data()
     QTest::newRow("a word, not a button")
         << QByteArray("[Buttons]\ncommand1=PgDown\n") << QStringLiteral("there is no button \"command1\"");
     QTest::newRow("an unknown key") << QByteArray("[Buttons]\nBack=PageUpp\n")
-                                    << QStringLiteral("Back=PageUpp is neither a key nor a window action");
+                                    << QStringLiteral(
+                                           "line 2: \"Back=PageUpp\" is neither a key nor a window action");
     QTest::newRow("a list") << QByteArray("[Buttons]\nBack=A, B\n")
-                            << QStringLiteral("Back=A, B is neither a key nor a window action");
+                            << QStringLiteral("line 2: \"Back=A, B\" is neither a key nor a window action");
     QTest::newRow("outside the section")
-        << QByteArray("Back=PgUp\n") << QStringLiteral("\"Back\" is not in the [Buttons] section");
-    QTest::newRow("another section") << QByteArray("[Keys]\nBack=PgUp\n") << QStringLiteral("\"Keys/Back\"");
+        << QByteArray("Back=PgUp\n") << QStringLiteral("line 1: \"Back\" is not in a section");
+    QTest::newRow("a line without =")
+        << QByteArray("[Buttons]\nForward\n") << QStringLiteral("line 2: \"Forward\" has no \"=\"");
+    QTest::newRow("words without =") << QByteArray("; mine\n[Buttons]\n\nSelf Destruct\n")
+                                     << QStringLiteral("line 4: \"Self Destruct\" has no \"=\"");
+    QTest::newRow("a button twice, in two cases")
+        << QByteArray("[Buttons]\nForward=\nBack=PgUp\nforward=Right\n")
+        << QStringLiteral("line 4: \"forward\" is given again (first on line 2)");
+    QTest::newRow("a button twice for one program")
+        << QByteArray("[Program evince]\nStart=F5\n[Buttons]\nStart=F6\n[program EVINCE]\nSTART=F7\n")
+        << QStringLiteral("line 6: \"START\" is given again (first on line 2)");
+    QTest::newRow("a program without a name")
+        << QByteArray("[Program ]\nStart=F5\n") << QStringLiteral("line 2: \"Start\" is in the section");
+    QTest::newRow("another section") << QByteArray("[Keys]\nBack=PgUp\n")
+                                     << QStringLiteral("line 2: \"Back\" is in the section \"[Keys]\"");
 }
 
 void tst_receiverSettings::refusesAWrongFileNamingWhatIsWrong()
@@ -205,6 +241,18 @@ void tst_receiverSettings::readsAddressRanges_data()
     QTest::newRow("a short IPv4 form") << QStringLiteral("10.1") << QString();
     QTest::newRow("a host name") << QStringLiteral("localhost") << QString();
     QTest::newRow("a scope id") << QStringLiteral("fe80::1%eth0") << QString();
+    QTest::newRow("a leading zero, octal to some") << QStringLiteral("010.0.0.0/8") << QString();
+    QTest::newRow("leading zeros inside") << QStringLiteral("192.168.001.010") << QString();
+    QTest::newRow("a leading zero in the prefix") << QStringLiteral("10.0.0.0/08") << QString();
+    QTest::newRow("a zero alone is a zero") << QStringLiteral("10.0.0.0/8") << QStringLiteral("10.0.0.0/8");
+    QTest::newRow("a leading zero in a mapped address") << QStringLiteral("::ffff:010.0.0.1") << QString();
+    QTest::newRow("IPv6 hexadecimal with a zero")
+        << QStringLiteral("2001:0db8::/32") << QStringLiteral("2001:db8::/32");
+    QTest::newRow("a mapped IPv4 range is that IPv4 range")
+        << QStringLiteral("::ffff:10.0.0.0/104") << QStringLiteral("10.0.0.0/8");
+    QTest::newRow("one mapped address")
+        << QStringLiteral("::ffff:192.168.1.5") << QStringLiteral("192.168.1.5/32");
+    QTest::newRow("every IPv6 address") << QStringLiteral("::/0") << QStringLiteral("::/0");
 }
 
 void tst_receiverSettings::readsAddressRanges()
@@ -244,6 +292,271 @@ void tst_receiverSettings::theDefaultAllowListKeepsToTheLocalNetwork()
     QFETCH(QString, peer);
     QFETCH(bool, allowed);
     QCOMPARE(AllowList::localNetworks().allows(QHostAddress(peer)), allowed);
+}
+
+void tst_receiverSettings::rangesMatchMappedPeersAndOwnNetworks_data()
+{
+    // Addresses compared with the lists, never reached.
+    QTest::addColumn<QString>("range"); // "own": the networks this computer is on
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("a mapped range holds the IPv4 peer") << "::ffff:10.0.0.0/104"
+                                                        << "10.1.2.3" << true;
+    QTest::newRow("a mapped range holds the mapped peer") << "::ffff:10.0.0.0/104"
+                                                          << "::ffff:10.1.2.3" << true;
+    QTest::newRow("a mapped range, a peer outside") << "::ffff:10.0.0.0/104"
+                                                    << "11.1.2.3" << false;
+    QTest::newRow("::/0 holds IPv4 peers too") << "::/0"
+                                               << "203.0.113.8" << true;
+    QTest::newRow("0.0.0.0/0 holds every IPv4 peer") << "0.0.0.0/0"
+                                                     << "203.0.113.8" << true;
+    QTest::newRow("0.0.0.0/0 holds no IPv6 peer") << "0.0.0.0/0"
+                                                  << "2001:db8::1" << false;
+    // The loopback interface is on 127.0.0.0/8, wherever this runs.
+    QTest::newRow("this computer's own network") << "own"
+                                                 << "127.0.0.3" << true;
+    QTest::newRow("own networks, a documentation address") << "own"
+                                                           << "203.0.113.8" << false;
+}
+
+void tst_receiverSettings::rangesMatchMappedPeersAndOwnNetworks()
+{
+    QFETCH(QString, range);
+    QFETCH(QString, peer);
+    QFETCH(bool, allowed);
+
+    AllowList list;
+    if (range == QLatin1String("own"))
+        list.addOwnNetworks();
+    else
+        list.add(*AllowList::parseRange(range));
+    QCOMPARE(list.allows(QHostAddress(peer)), allowed);
+    QCOMPARE(AllowList().allows(QHostAddress(peer)), false);
+}
+
+void tst_receiverSettings::aFileThatIsNoRegularFileIsRefused()
+{
+#if defined(Q_OS_UNIX)
+    // A FIFO with nobody at its other end: opening it to read would wait for ever.
+    const QString path = folder.filePath(QStringLiteral("fifo.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    try {
+        readButtonActions(path);
+        QFAIL("read without complaint");
+    } catch (const TolvaneError &error) {
+        QVERIFY2(error.description().startsWith(path + QLatin1String(" is not a regular file")),
+                 qPrintable(error.description()));
+    }
+    // A link to a regular file is fine.
+    const QString target = writeFile("[Buttons]\nStart=F6\n");
+    const QString link = folder.filePath(QStringLiteral("link.conf"));
+    QVERIFY(QFile::link(target, link));
+    QCOMPARE(buttonActionText(readButtonActions(link)[buttonRow("Start").value()]), QStringLiteral("F6"));
+#else
+    QSKIP("FIFOs are made on Unix");
+#endif
+    QVERIFY_THROWS_EXCEPTION(TolvaneError, readButtonActions(folder.path()));
+}
+
+void tst_receiverSettings::messagesQuoteAShortEscapedFormOfTheText_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("an escape sequence") << QByteArray("\x1b]0;owned\x07\x1b[2J") << "\\u001b]0;owned\\u0007";
+    QTest::newRow("a NUL") << QByteArray("A\0B", 3) << "A\\u0000B";
+    QTest::newRow("a long value") << QByteArray(500000, 'x') << "characters in all";
+    QTest::newRow("a quote and a backslash") << QByteArray("\"\\") << "\\\"\\\\";
+    QTest::newRow("text turned round") << QByteArray("\xe2\x80\xae"
+                                                     "F5")
+                                       << "\\u202eF5";
+}
+
+void tst_receiverSettings::messagesQuoteAShortEscapedFormOfTheText()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, shown);
+
+    const QString path = writeFile("[Buttons]\nStart=" + value + "\n");
+    try {
+        readButtonActions(path);
+        QFAIL("read without complaint");
+    } catch (const TolvaneError &error) {
+        const QString message = error.description();
+        QVERIFY2(message.contains(shown), qPrintable(message));
+        // What follows the value is still there, and nothing raw reached it.
+        QVERIFY2(message.endsWith(
+                     QLatin1String("is neither a key nor a window action (see tolvane-receiver --help)")),
+                 qPrintable(message));
+        QVERIFY2(message.size() < path.size() + 250, qPrintable(message));
+        for (const QChar c : message)
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f && c.unicode() != 0x202e,
+                     qPrintable(message));
+    }
+}
+
+void tst_receiverSettings::eachProgramStartsAndStopsItsShow_data()
+{
+    QTest::addColumn<QStringList>("names"); // as the key maker finds them
+    QTest::addColumn<QString>("program");   // empty: none of its own
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("stop");
+
+    QTest::newRow("LibreOffice Impress on X11")
+        << QStringList{"libreoffice-impress", "libreoffice"} << "LibreOffice Impress"
+        << "F5"
+        << "Esc";
+    QTest::newRow("LibreOffice on Windows") << QStringList{"soffice.bin"} << "LibreOffice Impress"
+                                            << "F5"
+                                            << "Esc";
+    QTest::newRow("evince") << QStringList{"Evince", "evince"} << "evince"
+                            << "F5"
+                            << "Esc";
+    QTest::newRow("qpdfview") << QStringList{"qpdfview", "qpdfview"} << "qpdfview"
+                              << "F12"
+                              << "Esc";
+    QTest::newRow("zathura toggles its show with F5")
+        << QStringList{"Zathura", "org.pwmt.zathura"} << "zathura"
+        << "F5"
+        << "F5";
+    QTest::newRow("mupdf toggles full screen with F") << QStringList{"MuPDF", "mupdf"} << "mupdf"
+                                                      << "F"
+                                                      << "F";
+    QTest::newRow("okular") << QStringList{"okular", "okular"} << "okular"
+                            << "Ctrl+Shift+P"
+                            << "Esc";
+    QTest::newRow("PowerPoint") << QStringList{"POWERPNT.EXE"} << "PowerPoint"
+                                << "F5"
+                                << "Esc";
+    QTest::newRow("Acrobat Reader") << QStringList{"AcroRd32.exe"} << "Adobe Acrobat"
+                                    << "Ctrl+L"
+                                    << "Esc";
+    QTest::newRow("SumatraPDF") << QStringList{"SumatraPDF.exe"} << "SumatraPDF"
+                                << "F5"
+                                << "Esc";
+    QTest::newRow("Foxit") << QStringList{"FoxitPDFReader.exe"} << "Foxit PDF Reader"
+                           << "F11"
+                           << "Esc";
+    QTest::newRow("any other program") << QStringList{"Firefox", "Navigator"} << ""
+                                       << "F5"
+                                       << "Esc";
+    QTest::newRow("no program known") << QStringList{} << ""
+                                      << "F5"
+                                      << "Esc";
+}
+
+void tst_receiverSettings::eachProgramStartsAndStopsItsShow()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, program);
+    QFETCH(QString, start);
+    QFETCH(QString, stop);
+
+    const ProgramBindings bindings;
+    std::vector<std::string> found;
+    for (const QString &name : names)
+        found.push_back(name.toStdString());
+    const ProgramBinding *binding = bindings.programFor(found);
+    QCOMPARE(binding ? binding->name : QString(), program);
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Start").value())), start);
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Stop").value())), stop);
+    // Forward and Back work everywhere as they are.
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Forward").value())), QStringLiteral("PgDown"));
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Back").value())), QStringLiteral("PgUp"));
+}
+
+void tst_receiverSettings::theUsersFileAddsAProgramAndChangesOneButtonOfAnother()
+{
+    const QString path = writeFile("[Buttons]\nForward=Right\nStart=F6\n"
+                                   "[Program zathura]\nStop=Esc\n"
+                                   "[Program Impressive]\nStart=P\n");
+    const ProgramBindings bindings = ProgramBindings::read(path);
+    auto text = [&](const char *name, const char *button) {
+        return buttonActionText(bindings.action(bindings.programFor({name}), buttonRow(button).value()));
+    };
+    QCOMPARE(text("org.pwmt.zathura", "Stop"), QStringLiteral("Esc"));
+    QCOMPARE(text("org.pwmt.zathura", "Start"), QStringLiteral("F5"));
+    QCOMPARE(text("org.pwmt.zathura", "Forward"), QStringLiteral("Right"));
+    QCOMPARE(text("impressive", "Start"), QStringLiteral("P"));
+    QCOMPARE(text("impressive", "Stop"), QStringLiteral("Esc"));
+    QCOMPARE(text("qpdfview", "Start"), QStringLiteral("F12"));
+    QCOMPARE(text("firefox", "Start"), QStringLiteral("F6"));
+    QCOMPARE(bindings.programFor({"impressive"})->name, QStringLiteral("Impressive"));
+}
+
+void tst_receiverSettings::theProgramsTableReadsBackTheSame()
+{
+    const QString path = writeFile("[Buttons]\nForward=Right\n[Program zathura]\nStop=Esc\n"
+                                   "[Program My Slides.exe]\nStart=Ctrl+F5\nMinimize=\n");
+    const ProgramBindings bindings = ProgramBindings::read(path);
+    const QString text = bindings.text(path, true);
+    QVERIFY2(
+        text.contains(QLatin1String("[Program qpdfview]\n; built in, for: qpdfview\nStart=F12\nStop=Esc\n")),
+        qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("[Program zathura]\n; built in, for: zathura, org.pwmt.zathura\n"
+                                         "Start=F5\nStop=Esc\n")),
+             qPrintable(text));
+    const ProgramBindings back = ProgramBindings::read(writeFile(text.toUtf8()));
+    QCOMPARE(back.programs().size(), bindings.programs().size());
+    for (const ProgramBinding &program : bindings.programs()) {
+        const ProgramBinding *again = back.programFor({program.name.toStdString()});
+        QVERIFY2(again && again->name == program.name, qPrintable(program.name));
+        for (std::size_t row = 0; row < commandTable.size(); ++row)
+            QVERIFY2(back.action(again, row) == bindings.action(&program, row), qPrintable(program.name));
+    }
+    QCOMPARE(back.text(path, true), text);
+}
+
+void tst_receiverSettings::peersAreWrittenWithTheirScope_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("IPv4") << "192.0.2.20"
+                          << "192.0.2.20:50432";
+    QTest::newRow("mapped IPv4") << "::ffff:192.0.2.20"
+                                 << "192.0.2.20:50432";
+    QTest::newRow("IPv6") << "2001:db8::5"
+                          << "[2001:db8::5]:50432";
+    QTest::newRow("link-local, with its interface") << "fe80::1%eth0"
+                                                    << "[fe80::1%eth0]:50432";
+}
+
+void tst_receiverSettings::peersAreWrittenWithTheirScope()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, written);
+    QCOMPARE(peerText(QHostAddress(address), 50432), written);
+}
+
+void tst_receiverSettings::offersOnlyAddressesAnotherComputerCanType_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<QStringList>("own");
+    QTest::addColumn<QString>("offered");
+
+    const QStringList usual{"127.0.0.1", "::1", "192.0.2.7", "fe80::1%eth0", "169.254.9.9", "2001:db8::7"};
+    QTest::newRow("every address") << "::any" << usual << "192.0.2.7, 169.254.9.9, 2001:db8::7";
+    QTest::newRow("every IPv4 address") << "0.0.0.0" << usual << "192.0.2.7, 169.254.9.9";
+    QTest::newRow("every IPv6 address") << "::" << usual << "2001:db8::7";
+    QTest::newRow("loopback when there is nothing else")
+        << "::any" << QStringList{"127.0.0.1", "::1", "fe80::1%lo"} << "127.0.0.1, ::1";
+    QTest::newRow("one address") << "192.0.2.7" << usual << "192.0.2.7";
+}
+
+void tst_receiverSettings::offersOnlyAddressesAnotherComputerCanType()
+{
+    QFETCH(QString, bound);
+    QFETCH(QStringList, own);
+    QFETCH(QString, offered);
+
+    QList<QHostAddress> addresses;
+    for (const QString &text : own)
+        addresses << QHostAddress(text);
+    const QHostAddress address =
+        bound == QLatin1String("::any") ? QHostAddress(QHostAddress::Any) : QHostAddress(bound);
+    QCOMPARE(addressesToType(address, addresses), offered);
 }
 
 QTEST_GUILESS_MAIN(tst_receiverSettings)

@@ -27,10 +27,15 @@ class tst_receiverUnderXvfb : public QObject
     void wordsBackToBackMakeTheirKeysInOrder();
     void anUnboundButtonMakesNothing();
     void windowButtonsChangeTheWindow();
+    void minimizePressedAgainKeepsTheWindowForNormal();
+    void eachProgramGetsItsOwnKeys_data();
+    void eachProgramGetsItsOwnKeys();
+    void theLossOfTheDisplayIsNoticedAtOnce();
 
   private:
     void send(const QByteArray &words);
     std::vector<std::string> keysAfter(const QByteArray &words, std::size_t count);
+    std::vector<std::string> requestsAfter(const char *button, std::size_t count);
     int wordsActedOn();
     bool awaitEvents(const QByteArray &words, const std::function<bool()> &arrived);
 
@@ -51,7 +56,9 @@ void tst_receiverUnderXvfb::initTestCase()
     // One binding of the user's own, with modifiers.
     QFile settings(receiver->settingsPath());
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[Buttons]\nSlower=Ctrl+Shift+F5\n");
+    settings.write("[Buttons]\nSlower=Ctrl+Shift+F5\n"
+                   "[Program evince]\nForward=Right\n"
+                   "[Program impressive]\nStart=P\nStop=Q\n");
     settings.close();
     const quint16 port = receiver->start(
         {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
@@ -156,14 +163,16 @@ void tst_receiverUnderXvfb::anUnboundButtonMakesNothing()
     QTRY_VERIFY(receiver->output().contains(QLatin1String("command12 Quit Slideshow: does nothing")));
 }
 
+std::vector<std::string> tst_receiverUnderXvfb::requestsAfter(const char *button, std::size_t count)
+{
+    window->poll();
+    window->requests.clear();
+    awaitEvents(wordOf(button), [&] { return window->requests.size() >= count; });
+    return window->requests;
+}
+
 void tst_receiverUnderXvfb::windowButtonsChangeTheWindow()
 {
-    auto requestsAfter = [this](const char *button, std::size_t count) {
-        window->poll();
-        window->requests.clear();
-        awaitEvents(wordOf(button), [&] { return window->requests.size() >= count; });
-        return window->requests;
-    };
     using Requests = std::vector<std::string>;
     QCOMPARE(requestsAfter("Maximize", 1), Requests{"maximize"});
     QCOMPARE(requestsAfter("Normal", 1), Requests{"unmaximize"});
@@ -174,6 +183,116 @@ void tst_receiverUnderXvfb::windowButtonsChangeTheWindow()
     // longer the active one.
     QCOMPARE(requestsAfter("Normal", 2), (Requests{"activate", "map"}));
     QVERIFY(window->isMapped());
+}
+
+void tst_receiverUnderXvfb::minimizePressedAgainKeepsTheWindowForNormal()
+{
+    using Requests = std::vector<std::string>;
+    QCOMPARE(requestsAfter("Minimize", 1), Requests{"iconify"});
+    // Now the window manager's own window has the focus, and no program's
+    // window is in front: the second Minimize has nothing to minimize.
+    const QString nothing = QStringLiteral("command9 Minimize: Minimize window failed: no program's window");
+    const qsizetype before = receiver->output().count(nothing);
+    QCOMPARE(requestsAfter("Minimize", 0), Requests{});
+    QCOMPARE(receiver->output().count(nothing), before + 1);
+    QCOMPARE(requestsAfter("Minimize", 0), Requests{});
+    QCOMPARE(requestsAfter("Normal", 2), (Requests{"activate", "map"}));
+    QVERIFY(window->isMapped());
+}
+
+void tst_receiverUnderXvfb::eachProgramGetsItsOwnKeys_data()
+{
+    QTest::addColumn<QString>("instance");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("logged");
+
+    const QByteArray start = wordOf("Start");
+    const QByteArray stop = wordOf("Stop");
+    const QByteArray forward = wordOf("Forward");
+    QTest::newRow("LibreOffice Impress, Start") << "libreoffice"
+                                                << "libreoffice-impress" << start << "F5"
+                                                << "Start: F5 to LibreOffice Impress";
+    QTest::newRow("LibreOffice Impress, Stop") << "libreoffice"
+                                               << "libreoffice-impress" << stop << "Escape"
+                                               << "Stop: Esc to LibreOffice Impress";
+    QTest::newRow("evince, Start") << "evince"
+                                   << "Evince" << start << "F5"
+                                   << "Start: F5 to evince";
+    QTest::newRow("evince, Stop") << "evince"
+                                  << "Evince" << stop << "Escape"
+                                  << "Stop: Esc to evince";
+    QTest::newRow("evince, Forward as the user set it for evince") << "evince"
+                                                                   << "Evince" << forward << "Right"
+                                                                   << "Forward: Right to evince";
+    QTest::newRow("qpdfview, Start") << "qpdfview"
+                                     << "qpdfview" << start << "F12"
+                                     << "Start: F12 to qpdfview";
+    QTest::newRow("qpdfview, Stop") << "qpdfview"
+                                    << "qpdfview" << stop << "Escape"
+                                    << "Stop: Esc to qpdfview";
+    QTest::newRow("qpdfview, Forward as everywhere") << "qpdfview"
+                                                     << "qpdfview" << forward << "Next"
+                                                     << "Forward: PgDown to qpdfview";
+    QTest::newRow("zathura, Start") << "org.pwmt.zathura"
+                                    << "Zathura" << start << "F5"
+                                    << "Start: F5 to zathura";
+    QTest::newRow("zathura, Stop") << "org.pwmt.zathura"
+                                   << "Zathura" << stop << "F5"
+                                   << "Stop: F5 to zathura";
+    QTest::newRow("mupdf, Start") << "mupdf"
+                                  << "MuPDF" << start << "f"
+                                  << "Start: F to mupdf";
+    QTest::newRow("mupdf, Stop") << "mupdf"
+                                 << "MuPDF" << stop << "f"
+                                 << "Stop: F to mupdf";
+    QTest::newRow("a program the user added, Start") << "impressive"
+                                                     << "Impressive" << start << "p"
+                                                     << "Start: P to impressive";
+    QTest::newRow("a program the user added, Stop") << "impressive"
+                                                    << "Impressive" << stop << "q"
+                                                    << "Stop: Q to impressive";
+    QTest::newRow("any other program, Start") << "slides"
+                                              << "Slides" << start << "F5"
+                                              << "Start: F5 to Slides";
+}
+
+void tst_receiverUnderXvfb::eachProgramGetsItsOwnKeys()
+{
+    QFETCH(QString, instance);
+    QFETCH(QString, windowClass);
+    QFETCH(QByteArray, word);
+    QFETCH(QString, key);
+    QFETCH(QString, logged);
+
+    window->setClass(instance.toStdString(), windowClass.toStdString());
+    const std::vector<std::string> keys = keysAfter(word, 1);
+    QVERIFY2(keys == std::vector<std::string>{key.toStdString()},
+             qPrintable(QStringLiteral("%1 keys, first %2; receiver said: %3")
+                            .arg(keys.size())
+                            .arg(keys.empty() ? QString() : QString::fromStdString(keys.front()))
+                            .arg(receiver->output().right(300))));
+    QTRY_VERIFY2(receiver->output().contains(QLatin1String(word) + QLatin1Char(' ') + logged),
+                 qPrintable(receiver->output().right(300)));
+}
+
+void tst_receiverUnderXvfb::theLossOfTheDisplayIsNoticedAtOnce()
+{
+    auto ownXvfb = std::make_unique<XvfbServer>();
+    QVERIFY(!ownXvfb->display().isEmpty());
+    ReceiverProcess ownReceiver(ownXvfb->display());
+    QVERIFY2(ownReceiver.start(
+                 {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")})
+                 != 0,
+             qPrintable(ownReceiver.errors()));
+    ownXvfb.reset();
+    // No word comes: the receiver must notice by itself.
+    QVERIFY(ownReceiver.process.waitForFinished(20000));
+    QCOMPARE(ownReceiver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ownReceiver.process.exitCode(), 5);
+    QVERIFY2(ownReceiver.output().contains(QLatin1String("  stopping: the X display went away")),
+             qPrintable(ownReceiver.output() + ownReceiver.errors()));
 }
 
 QTEST_GUILESS_MAIN(tst_receiverUnderXvfb)

@@ -24,6 +24,9 @@ class tst_CommandButton : public QObject
     void clickComesBeforeTheRepaint_data();
     void clickComesBeforeTheRepaint();
     void accessKeyShowsThePushWithoutTakingTheFocus();
+    void everyPressOfTheAccessKeyCounts_data();
+    void everyPressOfTheAccessKeyCounts();
+    void pressCountsOnlyWhileEnabled();
     void aRefusedPressMayOpenABoxInsideClick();
 
   private:
@@ -148,6 +151,48 @@ void tst_CommandButton::accessKeyShowsThePushWithoutTakingTheFocus()
     // The next press after the push is a press of its own.
     QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
     QCOMPARE(log.size(), 2);
+}
+
+void tst_CommandButton::everyPressOfTheAccessKeyCounts_data()
+{
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("pressed again at once") << 2 << 0 << 2;
+    QTest::newRow("twenty presses in a row") << 20 << 0 << 20;
+    QTest::newRow("held down, repeating by itself") << 1 << 10 << 1;
+    QTest::newRow("held, let go, pressed and held again") << 2 << 5 << 2;
+}
+
+void tst_CommandButton::everyPressOfTheAccessKeyCounts()
+{
+    QFETCH(int, presses);
+    QFETCH(int, repeats);
+    QFETCH(int, clicks);
+    // Each press follows the last long before the push has stopped showing.
+    for (int press = 0; press < presses; ++press) {
+        QTest::simulateEvent(window.get(), true, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), false);
+        for (int repeat = 0; repeat < repeats; ++repeat)
+            QTest::simulateEvent(window.get(), true, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), true);
+        QTest::simulateEvent(window.get(), false, Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), false);
+    }
+    QCOMPARE(log.size(), clicks);
+    QVERIFY(button->isDown());
+    QTRY_VERIFY(!button->isDown());
+    QCOMPARE(log.size(), clicks);
+}
+
+void tst_CommandButton::pressCountsOnlyWhileEnabled()
+{
+    button->press();
+    button->press();
+    QCOMPARE(log.size(), 2);
+    QVERIFY(button->isDown());
+    QTRY_VERIFY(!button->isDown());
+    button->setEnabled(false);
+    button->press();
+    QCOMPARE(log.size(), 2);
+    QVERIFY(!button->isDown());
 }
 
 void tst_CommandButton::aRefusedPressMayOpenABoxInsideClick()

@@ -1,12 +1,16 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# Reads the version resource and the icon back from the built program file.
-#   cmake -DEXE=tolvane.exe -DICO=tolvane.ico -DVERSION=1.0.2 -DSHOWN=1.00.0002 -DWORK=dir -P checkResources.cmake
+# Reads the version resource and the icon back from a built program file,
+# and, given NM, that it is stripped.
+#   cmake -DEXE=tolvane.exe -DICO=tolvane.ico -DVERSION=1.0.2 -DSHOWN=1.00.0002 -DWORK=dir
+#         [-DNM=x86_64-w64-mingw32-nm] -P checkResources.cmake
 find_program(WRESTOOL wrestool)
-if(NOT WRESTOOL)
-  message(FATAL_ERROR "wrestool (icoutils) is not installed")
+find_program(ICOTOOL icotool)
+if(NOT WRESTOOL OR NOT ICOTOOL)
+  message(FATAL_ERROR "wrestool and icotool (icoutils) are not installed")
 endif()
+get_filename_component(name ${EXE} NAME)
 
 # The icon: the group that Windows shows, as an .ico, is the one we made.
 file(REMOVE_RECURSE ${WORK}/icons ${WORK}/version)
@@ -23,6 +27,13 @@ file(READ ${ICO} made HEX)
 file(READ ${extracted} fromExe HEX LIMIT ${icoSize})
 if(NOT made STREQUAL fromExe)
   message(FATAL_ERROR "the icon in ${EXE} is not ${ICO}")
+endif()
+# Every size that Windows asks for, from the smallest list to the largest tile.
+execute_process(COMMAND ${ICOTOOL} -l ${extracted} OUTPUT_VARIABLE listed RESULT_VARIABLE failed)
+string(REGEX MATCHALL "--width=[0-9]+" widths "${listed}")
+string(REPLACE "--width=" "" widths "${widths}")
+if(failed OR NOT widths STREQUAL "16;24;32;48;256")
+  message(FATAL_ERROR "the icon in ${EXE} has the sizes ${widths}, not 16, 24, 32, 48 and 256")
 endif()
 
 # The version: VS_FIXEDFILEINFO after its signature 0xFEEF04BD, and the
@@ -66,12 +77,22 @@ function(utf16 text out)
   string(REGEX REPLACE "(..)" "\\100" wide "${ascii}")
   set(${out} ${wide} PARENT_SCOPE)
 endfunction()
-foreach(name FileVersion ProductVersion)
-  utf16("${name}" key)
-  utf16("${SHOWN}" value)
+foreach(pair "FileVersion=${SHOWN}" "ProductVersion=${SHOWN}" "OriginalFilename=${name}")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 field)
+  list(GET pair 1 text)
+  utf16("${field}" key)
+  utf16("${text}" value)
   # The key, its terminator, padding to a 32-bit boundary, then the text.
   if(NOT hex MATCHES "${key}0000(0000)?${value}0000")
-    message(FATAL_ERROR "${name} is not \"${SHOWN}\"")
+    message(FATAL_ERROR "${field} is not \"${text}\"")
   endif()
 endforeach()
-message(STATUS "tolvane.exe: file version ${fileVersion}, shown as ${SHOWN}, icon as made")
+
+if(NM)
+  execute_process(COMMAND ${NM} ${EXE} OUTPUT_VARIABLE symbols ERROR_VARIABLE said)
+  if(NOT said MATCHES "no symbols")
+    message(FATAL_ERROR "${name} is not stripped")
+  endif()
+endif()
+message(STATUS "${name}: file version ${fileVersion}, shown as ${SHOWN}, icon as made")

@@ -13,25 +13,35 @@ foreach(_dir . receiver)
   configure_file(windows/BLACKLIST ${CMAKE_CURRENT_BINARY_DIR}/${_dir}/BLACKLIST COPYONLY)
 endforeach()
 
-# The program file itself: its icon and version, read back.
-add_test(NAME tolvane_exeResources
-  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:tolvane> -DICO=${TOLVANE_ICON}
-          -DVERSION=${PROJECT_VERSION} -DSHOWN=${TOLVANE_RC_VERSION}
-          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/exeResources
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/checkResources.cmake)
-
-# The receiver's program file: its own icon, the same version.
-add_test(NAME tolvane_receiverExeResources
-  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:tolvane-receiver> -DICO=${TOLVANE_RECEIVER_ICON}
-          -DVERSION=${PROJECT_VERSION} -DSHOWN=${TOLVANE_RC_VERSION}
-          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/receiverExeResources
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/checkResources.cmake)
+# The program files themselves: icon and version read back, and stripped
+# where the build is a release.
+find_program(TOLVANE_MINGW_NM NAMES x86_64-w64-mingw32-nm)
+foreach(_program tolvane tolvane-receiver)
+  set(_nm)
+  if(TOLVANE_MINGW_NM AND CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+    set(_nm -DNM=${TOLVANE_MINGW_NM})
+  endif()
+  add_test(NAME ${_program}_exeResources
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${_program}> -DICO=$<TARGET_PROPERTY:${_program},TOLVANE_ICON>
+            -DVERSION=${PROJECT_VERSION} -DSHOWN=${TOLVANE_RC_VERSION} ${_nm}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/exeResources/${_program}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/checkResources.cmake)
+endforeach()
 
 # What follows runs the program and its installer on Wine.
 if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 _wine_run)
+
+# Nothing of the suite reaches the user's real home: recorded before the
+# first test on Wine, compared after the last.
+set(_home_record ${CMAKE_CURRENT_BINARY_DIR}/realHome.txt)
+add_test(NAME windows_realHomeRecorded COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/realHome.sh record ${_home_record})
+add_test(NAME windows_realHomeUnchanged COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/realHome.sh compare ${_home_record})
+set_tests_properties(windows_realHomeRecorded PROPERTIES FIXTURES_SETUP realHome)
+set_tests_properties(windows_realHomeUnchanged PROPERTIES FIXTURES_CLEANUP realHome)
+find_program(TOLVANE_HOST_CXX NAMES c++ g++ REQUIRED)
 
 set(_smoke_peer ${CMAKE_CURRENT_BINARY_DIR}/host/smokePeer)
 add_custom_command(OUTPUT ${_smoke_peer}
@@ -44,13 +54,25 @@ add_test(NAME tolvane_smokeOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokeTolvane.sh
           $<TARGET_FILE:tolvane> ${_smoke_peer})
 # The program itself runs on Windows' own platform, whatever the tests use.
-set_tests_properties(tolvane_smokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+set_tests_properties(tolvane_smokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED realHome
   ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
+# The receiver's key maker against a window of the test's own, in front on
+# an Xvfb that keysOnWine.sh starts.
+add_executable(tst_SendInputKeyMaker windows/tst_SendInputKeyMaker.cpp)
+target_link_libraries(tst_SendInputKeyMaker PRIVATE tolvane_keys Qt6::Test)
+add_test(NAME tst_SendInputKeyMaker
+  COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/keysOnWine.sh
+          $<TARGET_FILE:tst_SendInputKeyMaker>)
+set_tests_properties(tst_SendInputKeyMaker PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The receiver's window on Windows' own platform: it shows, and asks about a
+# connection that it does not know.
 add_test(NAME tolvane_receiverSmokeOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokeReceiver.sh
           $<TARGET_FILE:tolvane-receiver>)
-set_tests_properties(tolvane_receiverSmokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+set_tests_properties(tolvane_receiverSmokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED realHome
   ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
 add_test(NAME tolvane_installerBuild
@@ -59,5 +81,6 @@ add_test(NAME tolvane_installerBuild
 set_tests_properties(tolvane_installerBuild PROPERTIES FIXTURES_SETUP installer TIMEOUT 300)
 add_test(NAME tolvane_installerOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/installerTest.sh
-          ${CMAKE_BINARY_DIR}/${TOLVANE_INSTALLER_NAME}.exe $<TARGET_FILE:tolvane>)
-set_tests_properties(tolvane_installerOnWine PROPERTIES FIXTURES_REQUIRED installer TIMEOUT 300)
+          ${CMAKE_BINARY_DIR}/${TOLVANE_INSTALLER_NAME}.exe $<TARGET_FILE:tolvane>
+          $<TARGET_FILE:tolvane-receiver> ${CMAKE_BINARY_DIR}/_CPack_Packages/win64/NSIS/project.nsi)
+set_tests_properties(tolvane_installerOnWine PROPERTIES FIXTURES_REQUIRED "installer;realHome" TIMEOUT 300)

@@ -24,8 +24,17 @@ template="$cache/wine-template-$version"
 export WINEDEBUG=-all
 # Never the user's display: a test that needs one starts its own.
 unset DISPLAY WAYLAND_DISPLAY
-# No Mono or Gecko prompts: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko prompts: nothing here needs them. No menu builder: it
+# would put every Start-menu entry and its icon into the desktop's menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Nor any other home than one of Wine's own, made for each run and removed
+# with it: Wine links the prefix's Desktop and Documents into the home.
+private_home() {
+  export HOME="$1"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_DESKTOP_DIR="$HOME/Desktop" XDG_DOCUMENTS_DIR="$HOME/Documents"
+  mkdir -p "$HOME"
+}
 # QTest writes to the debugger instead of stdout when no console is attached.
 export QT_FORCE_STDERR_LOGGING=1
 # A static Qt brings no fonts: on the offscreen platform, text is measured in
@@ -40,8 +49,11 @@ if [ ! -f "$template/.tolvane-complete" ]; then
   flock 9
   if [ ! -f "$template/.tolvane-complete" ]; then
     rm -rf "$template"
-    WINEPREFIX="$template" "$wine" wineboot --init >/dev/null 2>&1 || true
-    WINEPREFIX="$template" "$wineserver" --wait
+    templateHome="$(mktemp -d "${TMPDIR:-/tmp}/tolvane-wine-home.XXXXXX")"
+    (private_home "$templateHome"
+     WINEPREFIX="$template" "$wine" wineboot --init >/dev/null 2>&1 || true
+     WINEPREFIX="$template" "$wineserver" --wait)
+    rm -rf "$templateHome"
     [ -f "$template/system.reg" ] || { echo "wineRun: cannot make a Wine prefix" >&2; exit 1; }
     touch "$template/.tolvane-complete"
   fi
@@ -51,9 +63,10 @@ fi
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/tolvane-wine.XXXXXX")"
 finish() {
   WINEPREFIX="$prefix" "$wineserver" --kill >/dev/null 2>&1 || true
-  rm -rf "$prefix"
+  rm -rf "$prefix" "$prefix.home"
 }
 trap finish EXIT
+private_home "$prefix.home"
 # The system's DLLs are only read: linked rather than copied, which takes a
 # moment instead of 700 MB. Everything else, the registry above all, is a
 # copy of the prefix's own.
@@ -68,6 +81,13 @@ mkdir -p "$prefix/drive_c/windows"
     *) cp -a "$entry" "$prefix/drive_c/windows/" ;;
   esac
 done)
+
+# A template made by an older run links the user's folders (Desktop,
+# Documents, ...) into the real home: here they are folders of the prefix.
+find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type l | while read -r link; do
+  rm -f "$link"
+  mkdir -p "$link"
+done
 
 # Wine keeps QT_* variables of the Unix side away from Windows programs, so
 # that a Windows Qt is not steered by Linux settings. Ours are meant for the

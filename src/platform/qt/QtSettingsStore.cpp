@@ -5,11 +5,16 @@
 
 #include "platform/TolvaneError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -20,6 +25,46 @@ std::unique_ptr<QSettings> openStore(const QString &iniFile, const QString &appN
     auto store = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
     store->beginGroup(appName);
     return store;
+}
+
+// The file that QSettings would open for this application, found without
+// opening it; none where the registry holds the texts.
+QString storeFileName(const QString &iniFile, const QString &appName)
+{
+    if (!iniFile.isEmpty())
+        return iniFile;
+#ifdef Q_OS_WIN
+    Q_UNUSED(appName);
+    return {};
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + appName
+           + QStringLiteral(".conf");
+#endif
+}
+
+// Only a regular file, or a link to one, is ever opened: a FIFO or a device
+// would hang the reader, and a write would replace it.
+bool isRegularOrAbsent(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return true;
+    const QFileInfo info(fileName);
+    return info.isFile() || (!info.exists() && !info.isSymLink());
+}
+
+// Whether the bytes are text that reads back as it is: UTF-8 without a NUL.
+// QSettings turns anything else into U+FFFD or cuts it short, and would
+// write that back over the whole file. Asked only of files that QSettings
+// read cleanly, which are small.
+bool isText(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError() && !bytes.contains('\0');
 }
 
 // Whether QSettings can read all of the file. It tells of a damaged file
@@ -33,21 +78,37 @@ bool readsCleanly(const QString &fileName)
         return false;
     QSettings probe(copy, QSettings::IniFormat);
     probe.allKeys();
-    return probe.status() == QSettings::NoError;
+    return probe.status() == QSettings::NoError && isText(copy);
 }
 
 // A file that QSettings cannot read would be replaced by what it understood
 // of it, which can be nothing: its bytes go aside, under a name beside it,
-// before anything is written.
+// before anything is written. The name is always a new file of our own,
+// made exclusively, so that a link of that name is never followed.
 void setAside(const QString &fileName)
 {
-    QString aside = fileName + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = fileName + QStringLiteral(".unreadable-%1").arg(n);
-    if (!QFile::rename(fileName, aside)) {
-        throw TolvaneError(QStringLiteral("The settings file %1 cannot be read, and could not be set aside "
-                                          "before saving: nothing was saved.")
-                               .arg(fileName));
+    const TolvaneError failed(
+        QStringLiteral("The settings file %1 cannot be read, and could not be set aside "
+                       "before saving: nothing was saved.")
+            .arg(QDir::toNativeSeparators(fileName)));
+    QString aside;
+    for (int n = 1;; ++n) {
+        aside = fileName + (n == 1 ? QStringLiteral(".unreadable") : QStringLiteral(".unreadable-%1").arg(n));
+        QFile placeholder(aside);
+        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        const QFileInfo taken(aside);
+        if ((!taken.exists() && !taken.isSymLink()) || n == 10000)
+            throw failed;
+    }
+    // Renamed over our own empty file: the bytes and permissions stay as
+    // they were, even where we may not read them.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QDir::toNativeSeparators(fileName).toStdU16String()),
+                            std::filesystem::path(QDir::toNativeSeparators(aside).toStdU16String()), error);
+    if (error) {
+        QFile::remove(aside);
+        throw failed;
     }
 }
 
@@ -73,6 +134,8 @@ bool QtSettingsStore::isUnreadableFile(const QString &fileName)
 QString QtSettingsStore::ReadSetting(const QString &appName, const QString &section, const QString &key,
                                      const QString &defaultText)
 {
+    if (!isRegularOrAbsent(storeFileName(iniFile, appName)))
+        return defaultText;
     const auto store = openStore(iniFile, appName);
     if (isUnreadableFile(store->fileName()) || store->status() != QSettings::NoError)
         return defaultText;
@@ -87,6 +150,11 @@ QString QtSettingsStore::ReadSetting(const QString &appName, const QString &sect
 void QtSettingsStore::WriteSetting(const QString &appName, const QString &section, const QString &key,
                                    const QString &text)
 {
+    const QString expected = storeFileName(iniFile, appName);
+    if (!isRegularOrAbsent(expected)) {
+        throw TolvaneError(QStringLiteral("The settings file %1 is not a regular file: nothing was saved.")
+                               .arg(QDir::toNativeSeparators(expected)));
+    }
     auto store = openStore(iniFile, appName);
     const QString fileName = store->fileName();
     if (isUnreadableFile(fileName)) {
@@ -101,7 +169,7 @@ void QtSettingsStore::WriteSetting(const QString &appName, const QString &sectio
     store->sync();
     // Only a failed write counts: a garbled file that it replaced does not.
     if (store->status() == QSettings::AccessError) {
-        throw TolvaneError(
-            QStringLiteral("The setting \"%1\" could not be saved in %2.").arg(key, store->fileName()));
+        throw TolvaneError(QStringLiteral("The setting \"%1\" could not be saved in %2.")
+                               .arg(key, QDir::toNativeSeparators(store->fileName())));
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/qt/QtTcpClient.h"
 
 #include "platform/TolvaneError.h"
+#include "platform/shortened.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -254,7 +255,7 @@ void QtTcpClient::SendData(const QString &data)
             // One call: a "%1" typed into the host must stay the host's.
             throw TolvaneError(
                 QStringLiteral("Not connected yet: the connection to %1 port %2 is still being made.")
-                    .arg(remoteHost, QString::number(remotePort)));
+                    .arg(shortened(remoteHost), QString::number(remotePort)));
         }
         if (!lastFailure.isEmpty())
             throw TolvaneError(QStringLiteral("Not connected: %1.").arg(lastFailure));

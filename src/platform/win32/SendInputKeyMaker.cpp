@@ -59,9 +59,7 @@ WORD virtualKeyFor(Key key)
         return VK_RIGHT;
     case Key::Down:
         return VK_DOWN;
-    // Windows has only the toggle: play and pause are the same key there.
-    case Key::MediaPlay:
-    case Key::MediaPause:
+    // Play and pause alone are application commands (see press()).
     case Key::MediaPlayPause:
         return VK_MEDIA_PLAY_PAUSE;
     case Key::MediaStop:
@@ -110,10 +108,75 @@ INPUT keyInput(WORD vk, bool down)
     return input;
 }
 
+// The keyboard has only the play/pause toggle, which would start music that
+// Music Off means to stop. The window in front gets the command itself, and
+// passes it on to its parent and the shell's hook, where players listen.
+bool sendAppCommand(Key key)
+{
+    if (key != Key::MediaPlay && key != Key::MediaPause)
+        return false;
+    HWND window = GetForegroundWindow();
+    if (!window)
+        throw std::runtime_error("no window is in front to take the play or pause command");
+    const WORD command = key == Key::MediaPlay ? APPCOMMAND_MEDIA_PLAY : APPCOMMAND_MEDIA_PAUSE;
+    DWORD_PTR result = 0;
+    // A window that hangs must not hang us.
+    if (!SendMessageTimeoutW(window, WM_APPCOMMAND, reinterpret_cast<WPARAM>(window),
+                             MAKELPARAM(0, command | FAPPCOMMAND_KEY), SMTO_ABORTIFHUNG, 500, &result))
+        throw std::runtime_error("the window in front did not take the command (error "
+                                 + std::to_string(GetLastError()) + ")");
+    return true;
+}
+
+// A program's own top-level window that is shown and not minimized; never
+// the desktop's or the taskbar's, which are in front when nothing else is.
+HWND programWindowInFront()
+{
+    HWND window = GetForegroundWindow();
+    if (!window || !IsWindow(window) || !IsWindowVisible(window) || IsIconic(window)
+        || GetAncestor(window, GA_ROOT) != window || window == GetShellWindow()
+        || window == GetDesktopWindow())
+        return nullptr;
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    for (const wchar_t *shell : {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"Progman", L"WorkerW"})
+        if (lstrcmpiW(className, shell) == 0)
+            return nullptr;
+    return window;
+}
+
 } // namespace
+
+std::vector<std::string> SendInputKeyMaker::programInFront()
+{
+    HWND window = GetForegroundWindow();
+    DWORD processId = 0;
+    if (!window || !GetWindowThreadProcessId(window, &processId))
+        return {};
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return {};
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL found = QueryFullProcessImageNameW(process, 0, path, &size);
+    CloseHandle(process);
+    if (!found)
+        return {};
+    const wchar_t *name = path;
+    for (const wchar_t *c = path; *c; ++c)
+        if (*c == L'\\' || *c == L'/')
+            name = c + 1;
+    // Program files are named in ASCII; anything else cannot name a built-in one.
+    std::string ascii;
+    for (const wchar_t *c = name; *c; ++c)
+        ascii += *c < 0x80 ? static_cast<char>(*c) : '?';
+    return {ascii};
+}
 
 void SendInputKeyMaker::press(const KeyStroke &stroke)
 {
+    if (sendAppCommand(stroke.key))
+        return;
     const WORD vk = virtualKeyFor(stroke.key);
     if (vk == 0)
         throw std::runtime_error("this key cannot be made on Windows");
@@ -147,9 +210,11 @@ void SendInputKeyMaker::changeWindow(WindowAction action)
         && IsIconic(static_cast<HWND>(minimized)))
         window = static_cast<HWND>(minimized);
     else
-        window = GetForegroundWindow();
+        window = programWindowInFront();
+    // With nothing in front, to minimize the desktop or the taskbar would
+    // lose the window that Normal is to bring back.
     if (!window)
-        throw std::runtime_error("no window is active");
+        throw std::runtime_error("no program's window is in front");
     switch (action) {
     case WindowAction::Minimize:
         ShowWindow(window, SW_MINIMIZE);

@@ -11,8 +11,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 
 namespace {
 
@@ -23,6 +27,16 @@ int recordError(Display *, XErrorEvent *event)
 {
     lastError = event->error_code;
     return 0;
+}
+
+// Xlib calls this when the connection breaks inside one of its calls, and
+// ends the program when it returns: end it with our own status for that.
+int connectionLost(Display *)
+{
+    std::fputs("tolvane-receiver: the connection to the X display was lost; no key can be made any more\n",
+               stderr);
+    std::fflush(stdout);
+    std::_Exit(5);
 }
 
 unsigned long keysymFor(Key key)
@@ -108,6 +122,7 @@ X11KeyMaker::X11KeyMaker()
         throw std::runtime_error("the X display has no XTEST extension, which is needed to make keys");
     }
     XSetErrorHandler(recordError);
+    XSetIOErrorHandler(connectionLost);
     root = DefaultRootWindow(display);
 }
 
@@ -211,23 +226,100 @@ XID X11KeyMaker::activeWindow() const
     }
 }
 
-bool X11KeyMaker::isIconic(XID window) const
+long X11KeyMaker::wmState(XID window) const
 {
-    const Atom wmState = atom("WM_STATE");
+    const Atom wmStateAtom = atom("WM_STATE");
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
     lastError = 0;
-    bool iconic = false;
-    if (XGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type, &format, &items, &after,
-                           &data)
+    long state = -1;
+    if (XGetWindowProperty(display, window, wmStateAtom, 0, 1, False, wmStateAtom, &type, &format, &items,
+                           &after, &data)
             == Success
         && data) {
-        iconic = format == 32 && items == 1 && *reinterpret_cast<long *>(data) == IconicState;
+        if (type == wmStateAtom && format == 32 && items == 1)
+            state = *reinterpret_cast<long *>(data);
         XFree(data);
     }
-    return iconic && lastError == 0;
+    XSync(display, False);
+    return lastError == 0 ? state : -1;
+}
+
+bool X11KeyMaker::isIconic(XID window) const
+{
+    return wmState(window) == IconicState;
+}
+
+XID X11KeyMaker::clientWindow(XID window, int depth) const
+{
+    // A reparenting window manager puts the program's window, the one with
+    // WM_STATE, inside a frame of its own.
+    if (wmState(window) >= 0)
+        return window;
+    if (depth == 0)
+        return 0;
+    Window rootReturn = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+        return 0;
+    XID found = 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;)
+        found = clientWindow(children[i], depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+XID X11KeyMaker::programWindowInFront() const
+{
+    const Window window = activeWindow();
+    if (window == None || window == root)
+        return 0;
+    const XID client = clientWindow(window, 2);
+    // Iconic is not in front, withdrawn is not shown at all.
+    return client != 0 && wmState(client) == NormalState ? client : 0;
+}
+
+std::vector<std::string> X11KeyMaker::programInFront()
+{
+    const XID window = programWindowInFront();
+    std::vector<std::string> names;
+    XClassHint hint{};
+    lastError = 0;
+    if (window != 0 && XGetClassHint(display, window, &hint)) {
+        // The class first ("Evince"), then the instance ("evince").
+        if (hint.res_class)
+            names.emplace_back(hint.res_class);
+        if (hint.res_name)
+            names.emplace_back(hint.res_name);
+        XFree(hint.res_class);
+        XFree(hint.res_name);
+    }
+    return names;
+}
+
+int X11KeyMaker::connectionHandle() const
+{
+    return ConnectionNumber(display);
+}
+
+void X11KeyMaker::checkConnection()
+{
+    // Look before Xlib reads: an end of the stream in Xlib's hands would end
+    // the program through its I/O error handler, without our log line.
+    char byte = 0;
+    const ssize_t peeked = recv(ConnectionNumber(display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        throw std::runtime_error("the X display went away");
+    // Events that every client gets, such as a changed keyboard map.
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);
+    }
 }
 
 void X11KeyMaker::sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3)
@@ -257,9 +349,15 @@ void X11KeyMaker::changeWindow(WindowAction action)
         XSync(display, False);
         return;
     }
-    const Window window = activeWindow();
-    if (window == None)
-        throw std::runtime_error("no window is active");
+    // With no program in front, the focus is the window manager's own: to
+    // minimize that would lose the window that Normal is to bring back.
+    const XID window = programWindowInFront();
+    if (window == 0)
+        throw std::runtime_error(action == WindowAction::Minimize && minimized != 0
+                                     ? "no program's window is in front (the one minimized before is "
+                                       "still kept for Normal)"
+                                     : "no program's window is in front");
+    lastError = 0;
     switch (action) {
     case WindowAction::Minimize:
         XIconifyWindow(display, window, DefaultScreen(display));

@@ -25,11 +25,20 @@ class X11KeyMaker final : public KeyMaker
 
     void press(const KeyStroke &stroke) override;
     void changeWindow(WindowAction action) override;
+    std::vector<std::string> programInFront() override;
+    int connectionHandle() const override;
+    void checkConnection() override;
 
   private:
     unsigned keycodeFor(unsigned long keysym, bool &needsShift) const;
     void pressCode(unsigned code, bool down);
     XID activeWindow() const;
+    // The managed window of a program (one with WM_STATE, not iconic) that
+    // is in front, or 0: never the window manager's own check window.
+    XID programWindowInFront() const;
+    // WM_STATE's state of the window, or -1 when it has none.
+    long wmState(XID window) const;
+    XID clientWindow(XID window, int depth) const;
     bool isIconic(XID window) const;
     void sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3);
     unsigned long atom(const char *name) const;

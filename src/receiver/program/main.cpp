@@ -4,8 +4,9 @@
 #include "platform/TolvaneError.h"
 #include "platform/make/makeKeyMaker.h"
 #include "receiver/addressesToType.h"
-#include "receiver/buttonActions.h"
 #include "receiver/dryRunKeyMaker.h"
+#include "receiver/keyMakerWatch.h"
+#include "receiver/programBindings.h"
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
@@ -15,17 +16,20 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QNetworkInterface>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+// A log that nobody reads any more (its reader went away) must not end us.
 void printLine(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
+    std::clearerr(stream);
 }
 
 int fail(int status, const QString &message)
@@ -61,7 +65,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_RECEIVER_VERSION));
 
     ReceiverOptions options;
-    ButtonActions actions;
+    ProgramBindings bindings;
     TrustList trust;
     const QString settingsPath = buttonSettingsPath();
     try {
@@ -74,7 +78,7 @@ int main(int argc, char *argv[])
             printLine(stdout, QStringLiteral("tolvane-receiver " TOLVANE_RECEIVER_VERSION));
             return 0;
         }
-        actions = readButtonActions(settingsPath);
+        bindings = ProgramBindings::read(settingsPath);
         trust = TrustList(settingsPath);
         for (const QHostAddress &address : options.trusted)
             trust.addGiven(address);
@@ -82,13 +86,12 @@ int main(int argc, char *argv[])
         return fail(2, error.description());
     }
     if (options.printConfig) {
-        std::fputs(buttonSettingsText(actions, settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(),
-                   stdout);
+        std::fputs(bindings.text(settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(), stdout);
         return 0;
     }
 
     if (window)
-        return runReceiverWindow(options, actions, trust, logLine);
+        return runReceiverWindow(options, bindings, trust, logLine);
 
     std::unique_ptr<KeyMaker> keys;
     try {
@@ -97,7 +100,7 @@ int main(int argc, char *argv[])
         return fail(5, QString::fromLocal8Bit(error.what()));
     }
 
-    Receiver receiver(options, actions, *keys, logLine);
+    Receiver receiver(options, bindings, *keys, logLine);
     receiver.setTrust(trust, false);
     try {
         receiver.listen();
@@ -107,15 +110,26 @@ int main(int argc, char *argv[])
     stopOnSignals(app.get(), [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
     });
+    KeyMakerWatch watch(*keys);
+    QObject::connect(&watch, &KeyMakerWatch::lost, app.get(), [](const QString &why) {
+        logLine(QStringLiteral("-"), QStringLiteral("stopping: %1; no key can be made any more").arg(why));
+        QCoreApplication::exit(5);
+    });
 
     printLine(stdout, QStringLiteral("tolvane-receiver %1 listening on port %2%3")
                           .arg(QCoreApplication::applicationVersion())
                           .arg(receiver.port())
                           .arg(options.dryRun ? QStringLiteral(", dry run: no key is made") : QString()));
     printLine(stdout, QStringLiteral("Type into Tolvane the address %1 and the port %2")
-                          .arg(addressesToType(receiver.address()).join(QStringLiteral(", ")))
+                          .arg(addressesToType(receiver.address(), QNetworkInterface::allAddresses()))
                           .arg(receiver.port()));
     printLine(stdout, QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
+    for (const QString &range : options.allowed.everyoneRanges())
+        printLine(stdout, QStringLiteral("Every %1 address may connect (--allow %2), from anywhere, the "
+                                         "internet too")
+                              .arg(range.contains(QLatin1Char(':')) ? QStringLiteral("IPv6 and IPv4")
+                                                                    : QStringLiteral("IPv4"),
+                                   range));
     printLine(stdout, trustText(receiver));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkInterface>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
@@ -155,7 +156,8 @@ void frmReceiver::showAddress()
         lblOtherAddresses->clear();
         return;
     }
-    const QStringList addresses = addressesToType(receiver.address());
+    const QStringList addresses = addressesToType(receiver.address(), QNetworkInterface::allAddresses())
+                                      .split(QStringLiteral(", "), Qt::SkipEmptyParts);
     lblAddress->setText(addresses.value(0));
     lblPort->setText(QStringLiteral("Port %1").arg(receiver.port()));
     lblOtherAddresses->setText(addresses.size() > 1

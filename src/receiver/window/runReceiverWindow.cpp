@@ -6,6 +6,7 @@
 #include "platform/make/makeKeyMaker.h"
 #include "platform/make/makeLoginStart.h"
 #include "receiver/dryRunKeyMaker.h"
+#include "receiver/keyMakerWatch.h"
 #include "receiver/stopOnSignals.h"
 #include "receiver/unavailableKeyMaker.h"
 #include "receiver/window/frmReceiver.h"
@@ -48,7 +49,7 @@ std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
     return app;
 }
 
-int runReceiverWindow(const ReceiverOptions &options, const ButtonActions &actions, const TrustList &trust,
+int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bindings, const TrustList &trust,
                       const Receiver::LogLine &log)
 {
     QStringList problems;
@@ -60,7 +61,14 @@ int runReceiverWindow(const ReceiverOptions &options, const ButtonActions &actio
         keys = std::make_unique<UnavailableKeyMaker>(error.what());
         log(QStringLiteral("-"), problems.last());
     }
-    Receiver receiver(options, actions, *keys, log);
+    // As on the console: a key maker whose display went away ends it; watched
+    // from before the first line says that it listens.
+    KeyMakerWatch watch(*keys);
+    QObject::connect(&watch, &KeyMakerWatch::lost, QCoreApplication::instance(), [&log](const QString &why) {
+        log(QStringLiteral("-"), QStringLiteral("stopping: %1; no key can be made any more").arg(why));
+        QCoreApplication::exit(5);
+    });
+    Receiver receiver(options, bindings, *keys, log);
     receiver.setTrust(trust, true);
     try {
         receiver.listen();

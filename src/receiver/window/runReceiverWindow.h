@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "receiver/programBindings.h"
 #include "receiver/receiver.h"
 
 #include <QCoreApplication>
@@ -16,5 +17,5 @@ std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
 
 // Shows the window and runs until Quit. Where no keys can be made, or the
 // port is taken, the window says why and stays.
-int runReceiverWindow(const ReceiverOptions &options, const ButtonActions &actions, const TrustList &trust,
+int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bindings, const TrustList &trust,
                       const Receiver::LogLine &log);

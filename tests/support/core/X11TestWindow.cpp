@@ -26,11 +26,27 @@ X11TestWindow::X11TestWindow(const std::string &displayName)
     }
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     setWmState(NormalState);
+    checkWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    XMapWindow(display, checkWindow);
     // From here on this client is the window manager of the display.
     XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
-    const Window active = window;
+    setActive(window);
+    XSync(display, False);
+}
+
+void X11TestWindow::setActive(unsigned long active)
+{
+    const Window value = active;
     XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(&active), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&value), 1);
+}
+
+void X11TestWindow::setClass(const std::string &instance, const std::string &className)
+{
+    std::string name = instance;
+    std::string klass = className;
+    XClassHint hint{name.data(), klass.data()};
+    XSetClassHint(display, window, &hint);
     XSync(display, False);
 }
 
@@ -78,6 +94,8 @@ void X11TestWindow::handleClientMessage(const void *raw)
     if (request == "iconify") {
         XUnmapWindow(display, window);
         setWmState(IconicState);
+        setActive(None);
+        XSetInputFocus(display, checkWindow, RevertToParent, CurrentTime);
     }
 }
 
@@ -113,6 +131,8 @@ void X11TestWindow::poll()
             if (event.xmaprequest.window == window) {
                 XMapWindow(display, window);
                 setWmState(NormalState);
+                setActive(window);
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
             }
             break;
         default:

@@ -11,7 +11,8 @@ typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
 // A small window of the test's own on a display that the test started. It
 // has the keyboard focus, records the keys that reach it, and stands in for
 // a window manager: it records the requests that clients make of one about
-// this window, and carries out minimizing and mapping back as one would.
+// this window, and carries out minimizing and mapping back as one would,
+// the active window and the focus too.
 class X11TestWindow
 {
   public:
@@ -24,6 +25,8 @@ class X11TestWindow
     // Takes in the events that have arrived.
     void poll();
     bool isMapped();
+    // WM_CLASS, as a program sets it: its instance and its class.
+    void setClass(const std::string &instance, const std::string &className);
 
     // "Next", "Ctrl+Shift+F5": each key press, as its key and held modifiers.
     std::vector<std::string> keys;
@@ -34,8 +37,12 @@ class X11TestWindow
   private:
     void handleClientMessage(const void *event);
     void setWmState(long state);
+    void setActive(unsigned long active);
 
     Display *display = nullptr;
     unsigned long window = 0;
     unsigned long root = 0;
+    // The window manager's own, which takes the focus when no program's
+    // window is there to have it.
+    unsigned long checkWindow = 0;
 };
