@@ -64,7 +64,8 @@ for made in $(cd "$out" && find . -type f | sort); do
     stale=1
   elif [ "${made##*.}" = ico ]; then
     # Made of the committed PNGs, which are checked on their own.
-    ico resources/icons/hicolor "$out/committed.ico"
+    name=$(basename "$made" .ico)
+    ico resources/icons/hicolor "$name" "$out/committed.ico"
     cmp -s "$committed" "$out/committed.ico" || { echo "not made of the PNGs beside it: $committed" >&2; stale=1; }
     rm -f "$out/committed.ico"
   elif ! differing=$(compare -metric AE "$committed" "$out/$made" null: 2>&1) || [ "$differing" != 0 ]; then
