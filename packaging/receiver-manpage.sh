@@ -14,8 +14,10 @@ trap 'rm -f "$include" "$out.tmp"' EXIT
 {
   echo '[DEFAULT KEYS]'
   echo 'With no settings file, each button of Tolvane makes this on the slideshow computer:'
-  # "Forward=PgDown" lines of the table in force, here the defaults.
-  env HOME=/tolvanehome XDG_CONFIG_HOME= "$receiver" --print-config | sed -n 's/^\([^;[][^=]*\)=\(.*\)$/\1\t\2/p' |
+  # "Forward=PgDown" lines of [Buttons] in force, here the defaults; the
+  # programs' own sections come after it.
+  env HOME=/tolvanehome XDG_CONFIG_HOME= "$receiver" --print-config |
+    sed -n -e '/^\[Program /q' -e 's/^\([^;[][^=]*\)=\(.*\)$/\1\t\2/p' |
     while IFS="$(printf '\t')" read -r button action; do
       echo '.TP'
       echo ".B $button"
@@ -25,6 +27,14 @@ trap 'rm -f "$include" "$out.tmp"' EXIT
 .PP
 Slower, Faster and Quit Slideshow do nothing until they are bound, because
 no key means that everywhere.
+.PP
+Start and Stop follow the program in front, known by its window class on
+X11 and its program file on Windows: F5 and Escape for LibreOffice Impress,
+evince, PowerPoint and SumatraPDF; F12 and Escape for qpdfview; F5 and F5
+for zathura and F and F for mupdf (their toggles); Ctrl+Shift+P and Escape
+for okular; Ctrl+L and Escape for Adobe Acrobat and Acrobat Reader; F11 and
+Escape for Foxit PDF Reader. Every other button, and every button of any
+other program, does what [Buttons] says.
 [THE WINDOW]
 Started where there is a display (DISPLAY or WAYLAND_DISPLAY is set) and
 without \fB\-\-no\-window\fR, the receiver shows a window and a tray
@@ -80,6 +90,12 @@ Made when "Start when I log in" is ticked in the window, removed when it is
 unticked. On Windows the value "Tolvane Receiver" under
 HKEY_CURRENT_USER\eSoftware\eMicrosoft\eWindows\eCurrentVersion\eRun does
 the same.
+A section [Program NAME], named by a window class or program file (case
+and .exe do not matter), adds a program or changes its buttons; its lines
+beat the built-in table, which beats [Buttons].
+.B \-\-print\-config
+shows them all. The file is plain text of at most 1 MiB; a wrong line stops
+the receiver with status 2 and a message naming the file and the line.
 .TP
 .I %LOCALAPPDATA%\etolvane-receiver.conf
 The same file on Windows, in the user's local application data folder.
@@ -97,10 +113,10 @@ command line or settings file (status 2 or 5).
 [EXIT STATUS]
 .TP
 .B 0
-stopped by Ctrl+C or SIGTERM, or \-\-help, \-\-version or \-\-print\-config answered
+stopped by Ctrl+C, SIGTERM or SIGHUP, or \-\-help, \-\-version or \-\-print\-config answered
 .TP
 .B 1
-an unexpected failure
+an unexpected failure (it cannot listen, for a reason other than those of 3 and 4)
 .TP
 .B 2
 a wrong command line or settings file
@@ -113,7 +129,8 @@ the address is not one of this computer's
 .TP
 .B 5
 no way to make keys here (no X11 display; a Wayland session without X11 is
-named as such); with the window, it says so and stays instead
+named as such), or the X display went away while it ran; with the window,
+the window says so and stays instead
 [SEE ALSO]
 .BR tolvane (1),
 .BR systemctl (1)

@@ -15,8 +15,9 @@ run=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
-  # The receiver makes its keys through XTEST.
-  libx11-dev libxtst-dev
+  # The receiver makes its keys through XTEST; its browser remote takes
+  # presses over a WebSocket and shows a QR code.
+  libx11-dev libxtst-dev qt6-websockets-dev libqrencode-dev
 )
 # The receiver's tests run an Xvfb of their own; clang builds the sanitizer
 # suite and the fuzzers, and llvm symbolizes their reports; python3 checks
@@ -24,9 +25,13 @@ run=(
 # The receiver's window is tested under a window manager with a tray (icewm),
 # in a network namespace of its own (iproute2), and its desktop entries are
 # validated (desktop-file-utils).
-test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-file-utils)
+test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-file-utils
+  # The browser remote's page in a real browser, and its QR code read back.
+  chromium chromium-driver python3-selenium zbar-tools)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
-bench=(xvfb libxdamage-dev)
+bench=(xvfb libxdamage-dev
+  # The receiver's benchmark from outside taps in Chromium.
+  chromium chromium-driver python3-selenium)
 
 packages=("${run[@]}")
 for group in "${@:-run}"; do

@@ -4,7 +4,11 @@
 #
 # Builds a static Qt for 64-bit Windows from Debian's own qt6-base source,
 # with Debian's MinGW-w64, once: the result is kept outside the clone and
-# reused as long as it is complete. Prints the Qt prefix on its last line.
+# reused as long as it is complete. QtWebSockets (qt6-websockets) and
+# libqrencode (qrencode), for the receiver's browser remote, are built from
+# Debian's sources into the same prefix, each with a stamp of its own, so
+# that a prefix made before them is extended, not built again. Prints the
+# Qt prefix on its last line.
 #
 #   TOLVANE_CACHE   where to keep it (default ~/.cache/tolvane)
 #   JOBS            parallel jobs (default: every core)
@@ -21,8 +25,20 @@ upstream="${version%%+*}"
 upstream="${upstream%%-*}"
 prefix="$cache/qt-$upstream-mingw-static"
 stamp="$prefix/.tolvane-complete"
+# The modules on top of qtbase: Debian's source package, its version (that
+# of the -dev package installed here), and a stamp each.
+websockets_version="$(dpkg-query -W -f='${Version}' qt6-websockets-dev)"
+qrencode_version="$(dpkg-query -W -f='${Version}' libqrencode-dev)"
+websockets_stamp="$prefix/.tolvane-complete-qtwebsockets"
+qrencode_stamp="$prefix/.tolvane-complete-qrencode"
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+stamped() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
+all_stamped() {
+  stamped "$stamp" "$version" && stamped "$websockets_stamp" "$websockets_version" \
+    && stamped "$qrencode_stamp" "$qrencode_version"
+}
+
+if all_stamped; then
   echo "$prefix"
   exit 0
 fi
@@ -31,7 +47,7 @@ mkdir -p "$cache"
 exec 9>"$cache/qt-build.lock"
 flock 9
 # Someone else may have finished it while we waited.
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+if all_stamped; then
   echo "$prefix"
   exit 0
 fi
@@ -91,26 +107,42 @@ apt_options=(
 )
 mkdir -p "$apt_dir/cache/archives/partial"
 
-dsc="$sources/qt6-base_${version}.dsc"
-if [ ! -f "$dsc" ]; then
-  echo "Fetching Debian's qt6-base $version source" >&2
-  apt-get "${apt_options[@]}" -q update >&2
-  (cd "$sources" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$version") >&2
-fi
+updated=
+# fetch_source PACKAGE VERSION: the checked .dsc of Debian's source package;
+# fails when the archive does not have every file of it.
+fetch_source() {
+  local package="$1" wanted="$2" dsc
+  dsc="$sources/${package}_${wanted#*:}.dsc"
+  if [ ! -f "$dsc" ] || ! (cd "$sources" && sha256sum --check --strict --quiet "SHA256SUMS-$package") >/dev/null 2>&1; then
+    echo "Fetching Debian's $package $wanted source" >&2
+    if [ -z "$updated" ]; then
+      apt-get "${apt_options[@]}" -q update >&2 || return 1
+      updated=yes
+    fi
+    (cd "$sources" && apt-get "${apt_options[@]}" -q source --download-only "$package=$wanted") >&2 || return 1
+  fi
+  # Every file the .dsc names must match its sha256 there.
+  awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' "$dsc" \
+    >"$sources/SHA256SUMS-$package"
+  [ -s "$sources/SHA256SUMS-$package" ] || { echo "No sha256 sums in $dsc" >&2; return 1; }
+  (cd "$sources" && sha256sum --check --strict --quiet "SHA256SUMS-$package") >&2 || return 1
+  echo "$dsc"
+}
 
-# Every file the .dsc names must match its sha256 there.
-awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1 "  " $3 }' "$dsc" \
-  >"$sources/SHA256SUMS"
-[ -s "$sources/SHA256SUMS" ] || { echo "No sha256 sums in $dsc" >&2; exit 1; }
-(cd "$sources" && sha256sum --check --strict --quiet SHA256SUMS) >&2
+# unpack DSC FOLDER: the source with Debian's patches applied.
+unpack() {
+  local dsc="$1" src="$2"
+  if [ ! -f "$src/.tolvane-unpacked" ]; then
+    rm -rf "$src"
+    dpkg-source --no-check --no-copy -x "$dsc" "$src" >/dev/null 2>&1
+    touch "$src/.tolvane-unpacked"
+  fi
+}
 
-# --- Unpack, with Debian's patches --------------------------------------
+if ! stamped "$stamp" "$version"; then
+dsc="$(fetch_source qt6-base "$version")" || exit 1
 src="$work/qtbase-$upstream"
-if [ ! -f "$src/.tolvane-unpacked" ]; then
-  rm -rf "$src"
-  dpkg-source --no-check --no-copy -x "$dsc" "$src" >/dev/null 2>&1
-  touch "$src/.tolvane-unpacked"
-fi
+unpack "$dsc" "$src"
 
 # --- Configure and build --------------------------------------------------
 build="$work/build"
@@ -141,4 +173,53 @@ cmake --install . >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&
 rm -rf "$build" "$src"
 echo "$version" >"$stamp"
 echo "Static Qt $upstream for Windows built in $((SECONDS - started)) s with $jobs jobs" >&2
+fi
+
+# --- QtWebSockets, against the static qtbase just made or found ------------
+# Without them the receiver is built without its browser remote; the next
+# run tries again.
+if ! stamped "$websockets_stamp" "$websockets_version" \
+  && ! dsc="$(fetch_source qt6-websockets "$websockets_version")"; then
+  echo "Debian's qt6-websockets $websockets_version source cannot be fetched: no QtWebSockets for Windows" >&2
+elif ! stamped "$websockets_stamp" "$websockets_version"; then
+  src="$work/qtwebsockets-$upstream"
+  unpack "$dsc" "$src"
+  build="$work/build-qtwebsockets"
+  rm -rf "$build"
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF \
+    >"$work/configure-qtwebsockets.log" 2>&1 || { tail -40 "$work/configure-qtwebsockets.log" >&2; exit 1; }
+  cmake --build "$build" --parallel "$jobs" >"$work/build-qtwebsockets.log" 2>&1 \
+    || { tail -40 "$work/build-qtwebsockets.log" >&2; exit 1; }
+  cmake --install "$build" >"$work/install-qtwebsockets.log" 2>&1 \
+    || { tail -40 "$work/install-qtwebsockets.log" >&2; exit 1; }
+  rm -rf "$build" "$src"
+  echo "$websockets_version" >"$websockets_stamp"
+  echo "QtWebSockets for Windows built, $((SECONDS - started)) s so far" >&2
+fi
+
+# --- libqrencode: the library alone, static ---------------------------------
+if ! stamped "$qrencode_stamp" "$qrencode_version" \
+  && ! dsc="$(fetch_source qrencode "$qrencode_version")"; then
+  echo "Debian's qrencode $qrencode_version source cannot be fetched: no libqrencode for Windows" >&2
+elif ! stamped "$qrencode_stamp" "$qrencode_version"; then
+  src="$work/qrencode-$qrencode_version"
+  unpack "$dsc" "$src"
+  build="$work/build-qrencode"
+  rm -rf "$build"
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=NO -DWITH_TESTS=NO -DWITHOUT_PNG=YES \
+    >"$work/configure-qrencode.log" 2>&1 || { tail -40 "$work/configure-qrencode.log" >&2; exit 1; }
+  cmake --build "$build" --parallel "$jobs" >"$work/build-qrencode.log" 2>&1 \
+    || { tail -40 "$work/build-qrencode.log" >&2; exit 1; }
+  cmake --install "$build" >"$work/install-qrencode.log" 2>&1 \
+    || { tail -40 "$work/install-qrencode.log" >&2; exit 1; }
+  rm -rf "$build" "$src"
+  echo "$qrencode_version" >"$qrencode_stamp"
+  echo "libqrencode for Windows built, $((SECONDS - started)) s so far" >&2
+fi
 echo "$prefix"

@@ -10,13 +10,13 @@
 
 namespace {
 
-quint16 parsePort(const QString &text, const QString &whole)
+quint16 parsePort(const QString &text, const QString &whole, const QString &option)
 {
     bool ok = false;
     const uint port = text.toUInt(&ok);
     if (!ok || text.isEmpty() || !text.at(0).isDigit() || port > 65535)
-        throw TolvaneError(
-            QStringLiteral("--listen %1: the port must be a number from 0 to 65535").arg(quotedText(whole)));
+        throw TolvaneError(QStringLiteral("%1 %2: the port must be a number from 0 to 65535")
+                               .arg(option, quotedText(whole)));
     return static_cast<quint16>(port);
 }
 
@@ -31,40 +31,40 @@ void refuseLeadingZero(const QString &option, const QString &whole, const QStrin
 
 } // namespace
 
-void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port)
+void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port, const QString &option)
 {
     QString host;
     QString portText;
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QStringLiteral("]:"));
         if (close < 0)
-            throw TolvaneError(
-                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(quotedText(text)));
+            throw TolvaneError(QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT")
+                                   .arg(option, quotedText(text)));
         host = text.mid(1, close - 1);
         portText = text.mid(close + 2);
     } else {
         const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
-            throw TolvaneError(QStringLiteral("--listen %1: give ADDRESS:PORT").arg(quotedText(text)));
+            throw TolvaneError(QStringLiteral("%1 %2: give ADDRESS:PORT").arg(option, quotedText(text)));
         host = text.left(colon);
         portText = text.mid(colon + 1);
         if (host.contains(QLatin1Char(':')))
-            throw TolvaneError(
-                QStringLiteral("--listen %1: write an IPv6 address as [ADDRESS]:PORT").arg(quotedText(text)));
+            throw TolvaneError(QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT")
+                                   .arg(option, quotedText(text)));
     }
-    port = parsePort(portText, text);
+    port = parsePort(portText, text, option);
     // [::] is every address, as it is to most programs: IPv6 alone would
     // refuse the IPv4 peers and leave 0.0.0.0 of the port to another program.
     if (host == QLatin1String("*") || host == QLatin1String("::")) {
         address = QHostAddress(QHostAddress::Any);
         return;
     }
-    refuseLeadingZero(QStringLiteral("--listen"), text, host);
+    refuseLeadingZero(option, text, host);
     const std::optional<AllowList::Range> single = AllowList::parseRange(host);
     if (host.contains(QLatin1Char('/')) || !single)
-        throw TolvaneError(QStringLiteral("--listen %1: %2 is not an IPv4 or IPv6 address (host names are "
+        throw TolvaneError(QStringLiteral("%1 %2: %3 is not an IPv4 or IPv6 address (host names are "
                                           "not taken; * means every address)")
-                               .arg(quotedText(text), quotedText(host)));
+                               .arg(option, quotedText(text), quotedText(host)));
     address = QHostAddress(host);
     // A mapped IPv4 address is that IPv4 address.
     if (address.protocol() == QAbstractSocket::IPv6Protocol
@@ -118,6 +118,13 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                     QStringLiteral("--max-rate %1: give the words a second, or 0 for no limit").arg(text));
         } else if (argument == QLatin1String("--no-window")) {
             options.noWindow = true;
+        } else if (name == QLatin1String("--web")) {
+            parseListenAddress(value(), options.webAddress, options.webPort, name);
+            options.webGiven = true;
+        } else if (argument == QLatin1String("--no-web")) {
+            options.web = false;
+        } else if (argument == QLatin1String("--pair")) {
+            options.pair = true;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (argument == QLatin1String("--print-config")) {
@@ -130,6 +137,11 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
             throw TolvaneError(QStringLiteral("unknown option %1; see --help").arg(quotedText(argument)));
         }
     }
+    if (!options.webGiven)
+        options.webAddress = options.address;
+    if (options.pair && !options.web)
+        throw TolvaneError(
+            QStringLiteral("--pair pairs a phone with the browser remote, which --no-web turns off"));
     return options;
 }
 
@@ -156,6 +168,11 @@ QString receiverHelpText()
                "                         burst allowed (default 20; 0 for no limit); the rest is\n"
                "                         dropped and logged once a second\n"
                "  --no-window            stay on the console, without the window and the tray icon\n"
+               "  --web ADDRESS:PORT     serve the browser remote there, not on port 50002 of the\n"
+               "                         --listen address; a phone on the network opens it\n"
+               "  --no-web               no browser remote\n"
+               "  --pair                 print the address that pairs a phone, and its QR code, each\n"
+               "                         time a new one is made (it holds the one-time secret)\n"
                "  --dry-run              log what each button would do, and do nothing\n"
                "  --print-config         show what each button does, as a settings file, and stop\n"
                "  --help                 show this help and stop\n"

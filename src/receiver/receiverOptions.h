@@ -18,6 +18,12 @@ struct ReceiverOptions
     QList<QHostAddress> trusted;                          // --trust, on top of the settings file's
     int wordsPerSecond = WordRateLimit::defaultPerSecond; // 0: no limit
     bool noWindow = false;
+    // The browser remote: on the --listen address, port 50002, unless told.
+    bool web = true;
+    bool webGiven = false;
+    QHostAddress webAddress{QHostAddress::Any};
+    quint16 webPort = 50002;
+    bool pair = false;
     bool dryRun = false;
     bool printConfig = false;
     bool help = false;
@@ -31,4 +37,5 @@ QString receiverHelpText();
 // "192.168.1.20:50001", "[::1]:50001" or "*:50001" (every address). Throws
 // TolvaneError for anything else; host names are refused, because the
 // receiver listens on addresses of its own computer.
-void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port);
+void parseListenAddress(const QString &text, QHostAddress &address, quint16 &port,
+                        const QString &option = QStringLiteral("--listen"));

@@ -21,6 +21,11 @@ class tst_receiverCommandLine : public QObject
     void refusesAWrongCommandLine();
     void saysWhenThePortIsTaken();
     void saysWhenTheAddressIsNotThisComputers();
+#if defined(TOLVANE_WEB_REMOTE)
+    void saysWhenTheWebPortIsTaken();
+    void goesOnWithoutTheWebRemoteWhenItsDefaultPortIsTaken();
+    void noWebServesNoPage();
+#endif
     void refusesAWrongSettingsFile();
     void refusesASettingsFileThatIsAFifo();
     void announcesThatEveryAddressMayConnect_data();
@@ -84,6 +89,14 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
         << QStringList{"--trust", "10.0.0.0/8"} << QStringLiteral("--trust 10.0.0.0/8: give one address");
     QTest::newRow("a rate that is no number")
         << QStringList{"--max-rate", "fast"} << QStringLiteral("--max-rate fast: give the words a second");
+#if defined(TOLVANE_WEB_REMOTE)
+    QTest::newRow("a host name for the browser remote")
+        << QStringList{"--web", "localhost:50002"}
+        << QStringLiteral("--web \"localhost:50002\": \"localhost\" is not an IPv4 or IPv6 address");
+    QTest::newRow("pairing with no browser remote")
+        << QStringList{"--pair", "--no-web"}
+        << QStringLiteral("--pair pairs a phone with the browser remote");
+#endif
 }
 
 void tst_receiverCommandLine::refusesAWrongCommandLine()
@@ -113,6 +126,48 @@ void tst_receiverCommandLine::saysWhenThePortIsTaken()
             QStringLiteral("cannot listen on 127.0.0.1 port %1: the port is taken").arg(taken.serverPort())),
         qPrintable(receiver.errors()));
 }
+
+#if defined(TOLVANE_WEB_REMOTE)
+void tst_receiverCommandLine::saysWhenTheWebPortIsTaken()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    ReceiverProcess receiver;
+    QCOMPARE(
+        receiver.run({QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--web"), QStringLiteral("127.0.0.1:%1").arg(taken.serverPort())}),
+        3);
+    QVERIFY2(receiver.errors().contains(
+                 QStringLiteral("the browser remote cannot listen on 127.0.0.1 port %1: the port is taken")
+                     .arg(taken.serverPort())),
+             qPrintable(receiver.errors()));
+}
+
+void tst_receiverCommandLine::goesOnWithoutTheWebRemoteWhenItsDefaultPortIsTaken()
+{
+    // Held by this test, or by something else already: taken either way.
+    QTcpServer taken;
+    taken.listen(QHostAddress::LocalHost, 50002);
+    ReceiverProcess receiver;
+    const quint16 port = receiver.start(
+        {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    QVERIFY2(port != 0, qPrintable(receiver.errors()));
+    QTRY_VERIFY2(receiver.errors().contains(QLatin1String("port 50002: the port is taken")),
+                 qPrintable(receiver.errors()));
+    QVERIFY(receiver.errors().contains(QLatin1String("going on without it")));
+    QVERIFY(!receiver.output().contains(QLatin1String("Browser remote on port")));
+}
+
+void tst_receiverCommandLine::noWebServesNoPage()
+{
+    ReceiverProcess receiver;
+    const quint16 port = receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"),
+                                         QStringLiteral("127.0.0.1:0"), QStringLiteral("--no-web")});
+    QVERIFY2(port != 0, qPrintable(receiver.errors()));
+    QVERIFY(!receiver.output().contains(QLatin1String("Browser remote")));
+    QVERIFY(!receiver.output().contains(QLatin1String("To pair a phone")));
+}
+#endif
 
 void tst_receiverCommandLine::saysWhenTheAddressIsNotThisComputers()
 {

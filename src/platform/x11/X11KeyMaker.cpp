@@ -124,6 +124,8 @@ X11KeyMaker::X11KeyMaker()
     XSetErrorHandler(recordError);
     XSetIOErrorHandler(connectionLost);
     root = DefaultRootWindow(display);
+    // The window manager announces a new active window on the root.
+    XSelectInput(display, root, PropertyChangeMask);
 }
 
 X11KeyMaker::~X11KeyMaker()
@@ -189,7 +191,7 @@ unsigned long X11KeyMaker::atom(const char *name) const
     return XInternAtom(display, name, False);
 }
 
-XID X11KeyMaker::activeWindow() const
+XID X11KeyMaker::activeWindow(bool *ewmh) const
 {
     Atom type = None;
     int format = 0;
@@ -204,6 +206,8 @@ XID X11KeyMaker::activeWindow() const
             active = *reinterpret_cast<Window *>(data);
         XFree(data);
     }
+    if (ewmh)
+        *ewmh = active != None;
     if (active != None)
         return active;
 
@@ -284,6 +288,11 @@ XID X11KeyMaker::programWindowInFront() const
 
 std::vector<std::string> X11KeyMaker::programInFront()
 {
+    takeEvents();
+    if (front)
+        return *front;
+    bool ewmh = false;
+    activeWindow(&ewmh);
     const XID window = programWindowInFront();
     std::vector<std::string> names;
     XClassHint hint{};
@@ -297,7 +306,35 @@ std::vector<std::string> X11KeyMaker::programInFront()
         XFree(hint.res_class);
         XFree(hint.res_name);
     }
+    // Without EWMH nothing tells us of a new focus: ask every time.
+    if (ewmh) {
+        if (window != 0)
+            XSelectInput(display, window, PropertyChangeMask);
+        frontWindow = window;
+        front = names;
+    }
     return names;
+}
+
+void X11KeyMaker::take(const XEvent &event)
+{
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(const_cast<XMappingEvent *>(&event.xmapping));
+    } else if (event.type == PropertyNotify) {
+        const XPropertyEvent &changed = event.xproperty;
+        if ((changed.window == root && changed.atom == atom("_NET_ACTIVE_WINDOW"))
+            || (frontWindow != 0 && changed.window == frontWindow))
+            front.reset();
+    }
+}
+
+void X11KeyMaker::takeEvents()
+{
+    while (XEventsQueued(display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        take(event);
+    }
 }
 
 int X11KeyMaker::connectionHandle() const
@@ -313,13 +350,9 @@ void X11KeyMaker::checkConnection()
     const ssize_t peeked = recv(ConnectionNumber(display), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         throw std::runtime_error("the X display went away");
-    // Events that every client gets, such as a changed keyboard map.
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == MappingNotify)
-            XRefreshKeyboardMapping(&event.xmapping);
-    }
+    // Events that every client gets, such as a changed keyboard map, and
+    // the changes of the window in front.
+    takeEvents();
 }
 
 void X11KeyMaker::sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3)
@@ -341,6 +374,8 @@ void X11KeyMaker::changeWindow(WindowAction action)
     // The source 2 says that the user asked, through a pager or the like,
     // which window managers honour more readily than an application's wish.
     constexpr long remove = 0, add = 1, fromUser = 2;
+    // Whatever this does, the window in front may be another one afterwards.
+    front.reset();
     lastError = 0;
     if (action == WindowAction::Normal && minimized != 0 && isIconic(minimized)) {
         sendToRoot(minimized, "_NET_ACTIVE_WINDOW", fromUser, CurrentTime, 0, 0);

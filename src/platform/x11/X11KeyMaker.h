@@ -5,10 +5,15 @@
 
 #include "platform/KeyMaker.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 // Xlib's types, without its macros leaking into every file that includes us
 // (the name is Xlib's own).
 typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
 typedef unsigned long XID;
+typedef union _XEvent XEvent; // NOLINT(bugprone-reserved-identifier)
 
 // KeyMaker on X11: keys through the XTEST extension, window changes as the
 // requests that window managers understand (ICCCM and EWMH). Opens its own
@@ -32,7 +37,9 @@ class X11KeyMaker final : public KeyMaker
   private:
     unsigned keycodeFor(unsigned long keysym, bool &needsShift) const;
     void pressCode(unsigned code, bool down);
-    XID activeWindow() const;
+    // EWMH's active window, or the top-level window that holds the focus;
+    // ewmh says which of the two it was.
+    XID activeWindow(bool *ewmh = nullptr) const;
     // The managed window of a program (one with WM_STATE, not iconic) that
     // is in front, or 0: never the window manager's own check window.
     XID programWindowInFront() const;
@@ -42,9 +49,17 @@ class X11KeyMaker final : public KeyMaker
     bool isIconic(XID window) const;
     void sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3);
     unsigned long atom(const char *name) const;
+    // Handles the events that have arrived, without asking the server.
+    void takeEvents();
+    void take(const XEvent &event);
 
     Display *display = nullptr;
     XID root = 0;
     // The window that Minimize took away, for Normal to bring back.
     XID minimized = 0;
+    // The program in front, asked for once until the window manager says
+    // another window is active or the window's names or state change: a
+    // burst of words then costs no round trip to the server each.
+    std::optional<std::vector<std::string>> front;
+    XID frontWindow = 0;
 };

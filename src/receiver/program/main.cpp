@@ -12,6 +12,10 @@
 #include "receiver/stopOnSignals.h"
 #include "receiver/trustList.h"
 #include "receiver/window/runReceiverWindow.h"
+#if defined(TOLVANE_WEB_REMOTE)
+#include "receiver/phonePairing.h"
+#include "receiver/webRemote.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -54,10 +58,60 @@ QString trustText(const Receiver &receiver)
         .arg(receiver.trust().remotes().join(QStringLiteral(", ")));
 }
 
+#if defined(TOLVANE_WEB_REMOTE)
+// The browser remote, the second door, for the console and the window alike.
+struct WebDoor
+{
+    std::unique_ptr<PhonePairing> pairing;
+    std::unique_ptr<WebRemote> web;
+};
+
+// Throws ListenFailure with the exit status when the receiver cannot go on.
+void openWebDoor(const ReceiverOptions &options, Receiver &receiver, WebDoor &door)
+{
+    if (!options.web)
+        return;
+    try {
+        door.pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
+    } catch (const TolvaneError &error) {
+        throw ListenFailure{2, error.description()};
+    }
+    door.web = std::make_unique<WebRemote>(
+        options.webAddress, options.webPort, options.allowed, *door.pairing,
+        [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, logLine);
+    try {
+        door.web->listen();
+    } catch (const ListenFailure &failure) {
+        if (options.webGiven)
+            throw;
+        // Its default port taken need not keep the remote's own door shut.
+        printLine(stderr, QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
+        door.web.reset();
+    }
+    if (door.web && options.pair) {
+#if defined(Q_OS_WIN)
+        const bool asciiOnly = true;
+#else
+        const bool asciiOnly = false;
+#endif
+        WebRemote *web = door.web.get();
+        const auto printPairing = [web, asciiOnly]() { printLine(stdout, web->pairingText(asciiOnly)); };
+        QObject::connect(door.pairing.get(), &PhonePairing::secretChanged, web, printPairing);
+        printPairing();
+    }
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_LINUX)
+    // Without TZ the C library looks at /etc/localtime again for each log
+    // line's time stamp; naming it, it reads the zone once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
     const bool window = wantsWindow(argc, argv);
     const std::unique_ptr<QCoreApplication> app =
         window ? makeWindowApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
@@ -90,8 +144,21 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    if (window)
-        return runReceiverWindow(options, bindings, trust, logLine);
+#if !defined(TOLVANE_WEB_REMOTE)
+    if (options.webGiven || options.pair)
+        return fail(2, QStringLiteral("this receiver is built without the browser remote"));
+#endif
+
+    if (window) {
+#if defined(TOLVANE_WEB_REMOTE)
+        WebDoor door;
+        return runReceiverWindow(options, bindings, trust, logLine, [&options, &door](Receiver &receiver) {
+            openWebDoor(options, receiver, door);
+        });
+#else
+        return runReceiverWindow(options, bindings, trust, logLine, [](Receiver &) {});
+#endif
+    }
 
     std::unique_ptr<KeyMaker> keys;
     try {
@@ -107,6 +174,16 @@ int main(int argc, char *argv[])
     } catch (const ListenFailure &failure) {
         return fail(failure.exitStatus, failure.message);
     }
+#if defined(TOLVANE_WEB_REMOTE)
+    WebDoor door;
+    try {
+        openWebDoor(options, receiver, door);
+    } catch (const ListenFailure &failure) {
+        return fail(failure.exitStatus, failure.message);
+    }
+    const std::unique_ptr<WebRemote> &web = door.web;
+#endif
+
     stopOnSignals(app.get(), [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
     });
@@ -123,6 +200,14 @@ int main(int argc, char *argv[])
     printLine(stdout, QStringLiteral("Type into Tolvane the address %1 and the port %2")
                           .arg(addressesToType(receiver.address(), QNetworkInterface::allAddresses()))
                           .arg(receiver.port()));
+#if defined(TOLVANE_WEB_REMOTE)
+    if (web)
+        printLine(stdout, QStringLiteral("Browser remote on port %1: open %2 on a phone; %3")
+                              .arg(web->port())
+                              .arg(web->pageAddress(),
+                                   options.pair ? QStringLiteral("pair it with the address or QR code above")
+                                                : QStringLiteral("pair it first (--pair shows how)")));
+#endif
     printLine(stdout, QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
     for (const QString &range : options.allowed.everyoneRanges())
         printLine(stdout, QStringLiteral("Every %1 address may connect (--allow %2), from anywhere, the "

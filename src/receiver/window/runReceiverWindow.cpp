@@ -50,7 +50,7 @@ std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
 }
 
 int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bindings, const TrustList &trust,
-                      const Receiver::LogLine &log)
+                      const Receiver::LogLine &log, const std::function<void(Receiver &)> &openOtherDoors)
 {
     QStringList problems;
     std::unique_ptr<KeyMaker> keys;
@@ -77,6 +77,12 @@ int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bin
                 .arg(receiver.port()));
     } catch (const ListenFailure &failure) {
         problems << QStringLiteral("Nothing can connect: ") + failure.message;
+        log(QStringLiteral("-"), problems.last());
+    }
+    try {
+        openOtherDoors(receiver);
+    } catch (const ListenFailure &failure) {
+        problems << QStringLiteral("No browser remote: ") + failure.message;
         log(QStringLiteral("-"), problems.last());
     }
     std::unique_ptr<LoginStart> loginStart = makeLoginStart();

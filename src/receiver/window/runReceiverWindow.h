@@ -7,6 +7,7 @@
 #include "receiver/receiver.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 
 // A window is shown unless --no-window, a request that only prints (--help,
@@ -16,6 +17,8 @@ bool wantsWindow(int argc, char *argv[]);
 std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[]);
 
 // Shows the window and runs until Quit. Where no keys can be made, or the
-// port is taken, the window says why and stays.
+// port is taken, the window says why and stays. openOtherDoors opens the
+// receiver's other doors (the browser remote), as on the console; the
+// ListenFailure it may throw is shown in the window.
 int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bindings, const TrustList &trust,
-                      const Receiver::LogLine &log);
+                      const Receiver::LogLine &log, const std::function<void(Receiver &)> &openOtherDoors);
