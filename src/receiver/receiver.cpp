@@ -217,7 +217,10 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
     peer = newPeer;
     since = QDateTime::currentDateTime();
     reader = WordReader();
-    limit = WordRateLimit(options.wordsPerSecond);
+    // An address that comes again keeps what it had used: reconnecting
+    // buys no new burst.
+    const QString address = TrustList::key(socket->peerAddress());
+    limit = spentLimits.contains(address) ? spentLimits.take(address) : WordRateLimit(options.wordsPerSecond);
     garbageLogged = false;
     keepAliveSoon(socket);
     connect(socket, &QTcpSocket::readyRead, this, &Receiver::connection_readyRead);
@@ -419,6 +422,11 @@ void Receiver::dropConnection()
 {
     holdTimer.stop();
     logDropped();
+    // Kept for when it comes again; an address unheard of for long has its
+    // whole burst back anyway, so a crowd of them is simply forgotten.
+    if (spentLimits.size() >= maxSpentLimits)
+        spentLimits.clear();
+    spentLimits.insert(remoteAddress(), limit);
     QTcpSocket *socket = connection;
     connection.clear();
     since = QDateTime();

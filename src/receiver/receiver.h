@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -148,6 +149,9 @@ class Receiver : public QObject
     QDateTime since;
     WordReader reader;
     WordRateLimit limit;
+    // The limits of remotes that went, by address.
+    static constexpr int maxSpentLimits = 64;
+    QHash<QString, WordRateLimit> spentLimits;
     QElapsedTimer clock;
     QTimer dropTimer;
     bool garbageLogged = false;

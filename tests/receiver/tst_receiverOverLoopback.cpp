@@ -27,6 +27,7 @@ class tst_receiverOverLoopback : public QObject
     void aHeldCommand1IsMadeWhenTheRemoteCloses();
     void keepsOrderUnderABurst();
     void aFloodIsCutToTheLimitAndSaidOnceASecond();
+    void comingAgainBuysNoNewBurst();
     void refusesPeersOutsideTheAllowList_data();
     void refusesPeersOutsideTheAllowList();
     void anIPv4PeerOnEveryAddressIsMatchedAsIPv4();
@@ -194,6 +195,26 @@ void tst_receiverOverLoopback::aFloodIsCutToTheLimitAndSaidOnceASecond()
     remote->write("command2");
     QTRY_COMPARE(madeTexts().last(), QStringLiteral("PgUp"));
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_receiverOverLoopback::comingAgainBuysNoNewBurst()
+{
+    // One word a second after the burst: the time between the floods
+    // gives back next to nothing.
+    wordsPerSecond = 1;
+    start(QHostAddress::LocalHost, AllowList::localNetworks());
+    QByteArray flood;
+    for (int i = 0; i < 50; ++i)
+        flood += "command4";
+    for (int round = 0; round < 3; ++round) {
+        auto remote = connectFrom(QHostAddress::LocalHost);
+        remote->write(flood);
+        QTRY_VERIFY(logCount(QStringLiteral("words: more than 1 a second")) > round);
+        remote->disconnectFromHost();
+        QTRY_COMPARE(logCount(QStringLiteral("closed by the remote")), round + 1);
+    }
+    QVERIFY2(keys.made.size() < WordRateLimit::defaultBurst + 5,
+             qPrintable(QString::number(keys.made.size())));
 }
 
 void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList_data()
