@@ -292,7 +292,7 @@ std::vector<std::string> X11KeyMaker::programInFront()
     if (front)
         return *front;
     bool ewmh = false;
-    activeWindow(&ewmh);
+    const XID topLevel = activeWindow(&ewmh);
     const XID window = programWindowInFront();
     std::vector<std::string> names;
     XClassHint hint{};
@@ -306,14 +306,24 @@ std::vector<std::string> X11KeyMaker::programInFront()
         XFree(hint.res_class);
         XFree(hint.res_name);
     }
-    // Without EWMH nothing tells us of a new focus: ask every time.
-    if (ewmh) {
-        if (window != 0)
-            XSelectInput(display, window, PropertyChangeMask);
+    // Keep the answer only while something will say that it changed: the
+    // root's _NET_ACTIVE_WINDOW, or the focus leaving a window we watch.
+    if (ewmh || (topLevel != None && topLevel != root)) {
+        constexpr long watched = PropertyChangeMask | FocusChangeMask | StructureNotifyMask;
+        if (topLevel != None && topLevel != root)
+            XSelectInput(display, topLevel, watched);
+        if (window != 0 && window != topLevel)
+            XSelectInput(display, window, watched);
+        frontTopLevel = topLevel;
         frontWindow = window;
         front = names;
     }
     return names;
+}
+
+bool X11KeyMaker::watches(XID window) const
+{
+    return window != 0 && (window == frontTopLevel || window == frontWindow);
 }
 
 void X11KeyMaker::take(const XEvent &event)
@@ -322,8 +332,13 @@ void X11KeyMaker::take(const XEvent &event)
         XRefreshKeyboardMapping(const_cast<XMappingEvent *>(&event.xmapping));
     } else if (event.type == PropertyNotify) {
         const XPropertyEvent &changed = event.xproperty;
-        if ((changed.window == root && changed.atom == atom("_NET_ACTIVE_WINDOW"))
-            || (frontWindow != 0 && changed.window == frontWindow))
+        if ((changed.window == root && changed.atom == atom("_NET_ACTIVE_WINDOW")) || watches(changed.window))
+            front.reset();
+    } else if (event.type == FocusOut) {
+        if (event.xfocus.detail != NotifyInferior && watches(event.xfocus.window))
+            front.reset();
+    } else if (event.type == DestroyNotify || event.type == UnmapNotify) {
+        if (watches(event.xany.window))
             front.reset();
     }
 }

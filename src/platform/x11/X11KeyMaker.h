@@ -52,14 +52,16 @@ class X11KeyMaker final : public KeyMaker
     // Handles the events that have arrived, without asking the server.
     void takeEvents();
     void take(const XEvent &event);
+    bool watches(XID window) const;
 
     Display *display = nullptr;
     XID root = 0;
     // The window that Minimize took away, for Normal to bring back.
     XID minimized = 0;
     // The program in front, asked for once until the window manager says
-    // another window is active or the window's names or state change: a
-    // burst of words then costs no round trip to the server each.
+    // another window is active, the focus leaves the window, or its names or
+    // state change: a burst of words then costs no round trip each.
     std::optional<std::vector<std::string>> front;
+    XID frontTopLevel = 0;
     XID frontWindow = 0;
 };
