@@ -149,6 +149,7 @@ void tst_receiverCommandLine::goesOnWithoutTheWebRemoteWhenItsDefaultPortIsTaken
     QTcpServer taken;
     taken.listen(QHostAddress::LocalHost, 50002);
     ReceiverProcess receiver;
+    receiver.defaultWebPort = true;
     const quint16 port = receiver.start(
         {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QVERIFY2(port != 0, qPrintable(receiver.errors()));

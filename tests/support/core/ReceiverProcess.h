@@ -45,10 +45,15 @@ class ReceiverProcess
         process.setProcessEnvironment(environment);
     }
 
+    // The browser remote's default port is one fixed port of this computer:
+    // a receiver of a test serves no page unless the test says where, or
+    // asks for that default port itself.
+    bool defaultWebPort = false;
+
     // Runs to its end; returns the exit status.
     int run(const QStringList &arguments)
     {
-        process.start(QStringLiteral(TOLVANE_RECEIVER_PATH), arguments);
+        process.start(QStringLiteral(TOLVANE_RECEIVER_PATH), withWeb(arguments));
         if (!process.waitForFinished(20000))
             return -1;
         out += QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -59,7 +64,7 @@ class ReceiverProcess
     // Starts it and waits until it says where it listens; returns the port, or 0.
     quint16 start(const QStringList &arguments)
     {
-        process.start(QStringLiteral(TOLVANE_RECEIVER_PATH), arguments);
+        process.start(QStringLiteral(TOLVANE_RECEIVER_PATH), withWeb(arguments));
         const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
         QElapsedTimer timer;
         timer.start();
@@ -92,4 +97,14 @@ class ReceiverProcess
     QTemporaryDir configHome;
     QString out;
     QString err;
+
+    QStringList withWeb(QStringList arguments) const
+    {
+        for (const char *said : {"--web", "--no-web", "--pair"})
+            if (arguments.contains(QLatin1String(said)))
+                return arguments;
+        if (!defaultWebPort)
+            arguments << QStringLiteral("--no-web");
+        return arguments;
+    }
 };
