@@ -356,9 +356,10 @@ void tst_receiverCommandLine::theWindowStaysWhenThePortIsTaken()
     ReceiverProcess receiver;
     receiver.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
     receiver.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    receiver.process.start(
-        QStringLiteral(TOLVANE_RECEIVER_PATH),
-        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(taken.serverPort())});
+    receiver.process.start(QStringLiteral(TOLVANE_RECEIVER_PATH),
+                           {QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:%1").arg(taken.serverPort()),
+                            QStringLiteral("--no-web")});
     QTRY_VERIFY2(
         receiver.output().contains(QStringLiteral("Nothing can connect: cannot listen on 127.0.0.1 port %1: "
                                                   "the port is taken")
