@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/make/makeLoginStart.h"
+#if defined(TOLVANE_WEB_REMOTE)
+#include "receiver/phonePairing.h"
+#include "receiver/webRemote.h"
+#endif
 #include "receiver/window/frmReceiver.h"
 #include "support/core/FakeKeyMaker.h"
 
@@ -39,6 +43,7 @@ class tst_frmReceiver : public QObject
     void closingLeavesItRunningAndQuitEnds();
     void startsAtLoginOnlyWhenTicked();
     void saysWhyNoKeysCanBeMade();
+    void showsThePhonesPairingCodeOnlyWhenAsked();
 
   private:
     void start(const QString &problem = QString());
@@ -311,6 +316,44 @@ void tst_frmReceiver::saysWhyNoKeysCanBeMade()
     auto *problem = control<QLabel>(QStringLiteral("lblProblem"));
     QVERIFY(problem->isVisible());
     QVERIFY(problem->text().contains(QLatin1String("Wayland session without X11")));
+}
+
+// The code that pairs a phone shows on request only (the screen may be the
+// audience's), carries the pairing address, and goes once a phone paired.
+void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
+{
+#if !defined(TOLVANE_WEB_REMOTE)
+    QSKIP("built without the browser remote");
+#else
+    start();
+    PhonePairing pairing(folder.filePath(QStringLiteral("phones.json")));
+    WebRemote web(
+        QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
+        [](const QString &, const QString &) {});
+    web.listen();
+    window->showBrowserRemote(web, pairing);
+    auto *page = control<QLabel>(QStringLiteral("lblBrowserRemote"));
+    auto *code = control<QLabel>(QStringLiteral("picPairingCode"));
+    QTRY_VERIFY(page->isVisible());
+    QVERIFY(page->text().contains(web.pageAddress()));
+    QVERIFY(!code->isVisible());
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdPairPhone")), Qt::LeftButton);
+    QTRY_VERIFY(code->isVisible());
+    QVERIFY(control<QLabel>(QStringLiteral("lblPairingAddress"))->text().contains(web.typingAddress()));
+    const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (reader.isEmpty()) {
+        qInfo("no zbarimg here: the code is not read back");
+    } else {
+        const QString picture = folder.filePath(QStringLiteral("code.png"));
+        QVERIFY(code->pixmap().save(picture));
+        QProcess read;
+        read.start(reader, {QStringLiteral("--raw"), QStringLiteral("-q"), picture});
+        QVERIFY(read.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), web.pairingAddress());
+    }
+    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Test phone")));
+    QTRY_VERIFY(!code->isVisible());
+#endif
 }
 
 // Never near the user's own settings, and never on a display of the session.

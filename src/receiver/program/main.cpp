@@ -11,6 +11,7 @@
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
 #include "receiver/trustList.h"
+#include "receiver/window/frmReceiver.h"
 #include "receiver/window/runReceiverWindow.h"
 #if defined(TOLVANE_WEB_REMOTE)
 #include "receiver/phonePairing.h"
@@ -152,11 +153,14 @@ int main(int argc, char *argv[])
     if (window) {
 #if defined(TOLVANE_WEB_REMOTE)
         WebDoor door;
-        return runReceiverWindow(options, bindings, trust, logLine, [&options, &door](Receiver &receiver) {
-            openWebDoor(options, receiver, door);
-        });
+        return runReceiverWindow(options, bindings, trust, logLine,
+                                 [&options, &door](Receiver &receiver, frmReceiver &shown) {
+                                     openWebDoor(options, receiver, door);
+                                     if (door.web)
+                                         shown.showBrowserRemote(*door.web, *door.pairing);
+                                 });
 #else
-        return runReceiverWindow(options, bindings, trust, logLine, [](Receiver &) {});
+        return runReceiverWindow(options, bindings, trust, logLine, [](Receiver &, frmReceiver &) {});
 #endif
     }
 

@@ -6,6 +6,11 @@
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
 #include "receiver/addressesToType.h"
+#if defined(TOLVANE_WEB_REMOTE)
+#include "receiver/phonePairing.h"
+#include "receiver/qrCode.h"
+#include "receiver/webRemote.h"
+#endif
 #include "words/commandTable.h"
 
 #include <QAction>
@@ -14,10 +19,13 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkInterface>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
@@ -60,6 +68,10 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     , chkPause(new QCheckBox(QStringLiteral("&Pause: make no keys, keep the remote"), this))
     , chkLoginStart(new QCheckBox(QStringLiteral("&Start when I log in"), this))
     , cmdQuit(new QPushButton(QStringLiteral("&Quit"), this))
+    , lblBrowserRemote(makeLabel(QStringLiteral("lblBrowserRemote"), 1.0, false, this))
+    , cmdPairPhone(new QPushButton(QStringLiteral("Pair a p&hone"), this))
+    , picPairingCode(new QLabel(this))
+    , lblPairingAddress(makeLabel(QStringLiteral("lblPairingAddress"), 1.0, false, this))
     , mnuTray(new QMenu(this))
     , prompt(std::make_unique<frmTrustPrompt>())
 {
@@ -76,6 +88,12 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     chkPause->setObjectName(QStringLiteral("chkPause"));
     chkLoginStart->setObjectName(QStringLiteral("chkLoginStart"));
     cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    cmdPairPhone->setObjectName(QStringLiteral("cmdPairPhone"));
+    cmdPairPhone->setCheckable(true);
+    picPairingCode->setObjectName(QStringLiteral("picPairingCode"));
+    for (QWidget *phone : {static_cast<QWidget *>(lblBrowserRemote), static_cast<QWidget *>(cmdPairPhone),
+                           static_cast<QWidget *>(picPairingCode), static_cast<QWidget *>(lblPairingAddress)})
+        phone->hide();
     lblProblem->setStyleSheet(QStringLiteral("color: #b00020"));
     lblProblem->setText(problem);
     lblProblem->setVisible(!problem.isEmpty());
@@ -102,6 +120,12 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     layout->addWidget(lblState);
     layout->addWidget(lblProblem);
     layout->addWidget(chkPause);
+    auto *phone = new QHBoxLayout;
+    phone->addWidget(lblBrowserRemote, 1);
+    phone->addWidget(cmdPairPhone, 0, Qt::AlignTop);
+    layout->addLayout(phone);
+    layout->addWidget(picPairingCode, 0, Qt::AlignHCenter);
+    layout->addWidget(lblPairingAddress);
     layout->addWidget(presses, 1);
     layout->addWidget(trusted);
     layout->addLayout(bottom);
@@ -139,6 +163,7 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     connect(lstTrusted, &QListWidget::itemSelectionChanged, this, &frmReceiver::lstTrusted_SelectionChanged);
     connect(cmdRemove, &QPushButton::clicked, this, &frmReceiver::cmdRemove_Click);
     connect(cmdQuit, &QPushButton::clicked, this, &frmReceiver::cmdQuit_Click);
+    connect(cmdPairPhone, &QPushButton::clicked, this, &frmReceiver::cmdPairPhone_Click);
 
     showAddress();
     showState();
@@ -203,7 +228,7 @@ void frmReceiver::askNext()
                               QStringLiteral("Let %1 steer the slideshow?").arg(waiting.first()));
 }
 
-void frmReceiver::showFailure(const QString &text)
+void frmReceiver::showProblem(const QString &text)
 {
     lblProblem->setText(text);
     lblProblem->setVisible(true);
@@ -245,7 +270,7 @@ void frmReceiver::prompt_Answered(const QString &address, TrustAnswer answer)
     try {
         receiver.answer(address, answer);
     } catch (const TolvaneError &error) {
-        showFailure(error.description());
+        showProblem(error.description());
     }
     askNext();
 }
@@ -264,7 +289,7 @@ void frmReceiver::chkLoginStart_Toggled(bool on)
         else
             loginStart.turnOff();
     } catch (const std::exception &error) {
-        showFailure(QString::fromStdString(error.what()));
+        showProblem(QString::fromStdString(error.what()));
         const QSignalBlocker blocker(chkLoginStart);
         chkLoginStart->setChecked(loginStart.isOn());
     }
@@ -283,7 +308,7 @@ void frmReceiver::cmdRemove_Click()
     try {
         receiver.removeTrust(selected.first()->text());
     } catch (const TolvaneError &error) {
-        showFailure(error.description());
+        showProblem(error.description());
     }
 }
 
@@ -318,4 +343,68 @@ void frmReceiver::closeEvent(QCloseEvent *event)
         hide();
     else
         showMinimized();
+}
+
+void frmReceiver::showBrowserRemote(const WebRemote &webRemote, PhonePairing &pairing)
+{
+#if defined(TOLVANE_WEB_REMOTE)
+    web = &webRemote;
+    lblBrowserRemote->setText(QStringLiteral("Or a phone's browser: %1").arg(web->pageAddress()));
+    lblBrowserRemote->show();
+    cmdPairPhone->show();
+    connect(&pairing, &PhonePairing::secretChanged, this, &frmReceiver::pairing_SecretChanged);
+    connect(&pairing, &PhonePairing::phonesChanged, this, &frmReceiver::pairing_PhonesChanged);
+#else
+    Q_UNUSED(webRemote)
+    Q_UNUSED(pairing)
+#endif
+}
+
+void frmReceiver::cmdPairPhone_Click()
+{
+    showPairingCode();
+}
+
+void frmReceiver::pairing_SecretChanged()
+{
+    showPairingCode();
+}
+
+// The code was used: it goes from the screen.
+void frmReceiver::pairing_PhonesChanged()
+{
+    cmdPairPhone->setChecked(false);
+    showPairingCode();
+}
+
+void frmReceiver::showPairingCode()
+{
+#if defined(TOLVANE_WEB_REMOTE)
+    const bool shown = web && cmdPairPhone->isChecked();
+    picPairingCode->setVisible(shown);
+    lblPairingAddress->setVisible(shown);
+    if (!shown)
+        return;
+    try {
+        const QrCode code = web->pairingCode();
+        // Whole pixels for each module, dark on light, with the quiet zone.
+        const int modules = code.size() + 2 * QrCode::quietZone;
+        const int scale = std::max(2, 220 / modules);
+        QImage image(modules * scale, modules * scale, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (int y = 0; y < code.size(); ++y)
+            for (int x = 0; x < code.size(); ++x)
+                if (code.isDark(x, y))
+                    painter.fillRect((x + QrCode::quietZone) * scale, (y + QrCode::quietZone) * scale, scale,
+                                     scale, Qt::black);
+        painter.end();
+        picPairingCode->setPixmap(QPixmap::fromImage(image));
+        lblPairingAddress->setText(
+            QStringLiteral("Scan it with the phone, or type into its browser %1 (used once)")
+                .arg(web->typingAddress()));
+    } catch (const TolvaneError &error) {
+        showProblem(error.description());
+    }
+#endif
 }

@@ -11,6 +11,8 @@
 #include <memory>
 
 class LoginStart;
+class PhonePairing;
+class WebRemote;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -33,6 +35,13 @@ class frmReceiver : public QWidget
     ~frmReceiver() override;
 
     frmTrustPrompt &trustPrompt() { return *prompt; }
+    // A problem found after the window was made, such as a door that
+    // would not open.
+    void showProblem(const QString &text);
+    // The browser remote's page, and its pairing behind "Pair a phone":
+    // the screen may be the one the audience sees, so the code shows only
+    // when asked for, and goes once a phone has paired.
+    void showBrowserRemote(const WebRemote &web, PhonePairing &pairing);
     QSystemTrayIcon *tray() const { return trayIcon.get(); }
 
   signals:
@@ -56,12 +65,15 @@ class frmReceiver : public QWidget
     void cmdQuit_Click();
     void mnuShow_Click();
     void trayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
+    void cmdPairPhone_Click();
+    void pairing_SecretChanged();
+    void pairing_PhonesChanged();
 
     void showState();
     void showAddress();
     void addHistory(const QString &text);
     void askNext();
-    void showFailure(const QString &text);
+    void showPairingCode();
 
     Receiver &receiver;
     LoginStart &loginStart;
@@ -77,6 +89,11 @@ class frmReceiver : public QWidget
     QCheckBox *chkPause;
     QCheckBox *chkLoginStart;
     QPushButton *cmdQuit;
+    QLabel *lblBrowserRemote;
+    QPushButton *cmdPairPhone;
+    QLabel *picPairingCode;
+    QLabel *lblPairingAddress;
+    const WebRemote *web = nullptr;
     QMenu *mnuTray;
     std::unique_ptr<QSystemTrayIcon> trayIcon;
     std::unique_ptr<frmTrustPrompt> prompt;

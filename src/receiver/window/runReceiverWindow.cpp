@@ -50,7 +50,8 @@ std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
 }
 
 int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bindings, const TrustList &trust,
-                      const Receiver::LogLine &log, const std::function<void(Receiver &)> &openOtherDoors)
+                      const Receiver::LogLine &log,
+                      const std::function<void(Receiver &, frmReceiver &)> &openOtherDoors)
 {
     QStringList problems;
     std::unique_ptr<KeyMaker> keys;
@@ -79,15 +80,15 @@ int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bin
         problems << QStringLiteral("Nothing can connect: ") + failure.message;
         log(QStringLiteral("-"), problems.last());
     }
-    try {
-        openOtherDoors(receiver);
-    } catch (const ListenFailure &failure) {
-        problems << QStringLiteral("No browser remote: ") + failure.message;
-        log(QStringLiteral("-"), problems.last());
-    }
     std::unique_ptr<LoginStart> loginStart = makeLoginStart();
     frmReceiver window(receiver, *loginStart, QCoreApplication::applicationFilePath(),
                        problems.join(QLatin1Char('\n')));
+    try {
+        openOtherDoors(receiver, window);
+    } catch (const ListenFailure &failure) {
+        log(QStringLiteral("-"), QStringLiteral("no browser remote: ") + failure.message);
+        window.showProblem(QStringLiteral("No browser remote: ") + failure.message);
+    }
     QObject::connect(&window, &frmReceiver::quitRequested, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     stopOnSignals(QCoreApplication::instance(), [](const char *) {});

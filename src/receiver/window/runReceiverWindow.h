@@ -6,6 +6,8 @@
 #include "receiver/programBindings.h"
 #include "receiver/receiver.h"
 
+class frmReceiver;
+
 #include <QCoreApplication>
 #include <functional>
 #include <memory>
@@ -18,7 +20,8 @@ std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
 
 // Shows the window and runs until Quit. Where no keys can be made, or the
 // port is taken, the window says why and stays. openOtherDoors opens the
-// receiver's other doors (the browser remote), as on the console; the
-// ListenFailure it may throw is shown in the window.
+// receiver's other doors (the browser remote) as on the console, and shows
+// them in the window; the ListenFailure it may throw is shown there too.
 int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bindings, const TrustList &trust,
-                      const Receiver::LogLine &log, const std::function<void(Receiver &)> &openOtherDoors);
+                      const Receiver::LogLine &log,
+                      const std::function<void(Receiver &, frmReceiver &)> &openOtherDoors);
