@@ -61,6 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the built program links decide the dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The receiver's window on a Wayland session without X11 needs Qt's Wayland
+# platform, which no library dependency brings.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "remote control for a slideshow on another computer
 Tolvane turns this computer into the remote control of a slideshow that
 runs on another computer of the same network. Type the slideshow
@@ -69,5 +72,10 @@ large buttons: Forward, Back, Start, Stop, Slower, Faster, Music On, Music
 Off, Minimize, Maximize, Normal and Quit Slideshow.
 .
 Each press sends one short word over a plain TCP connection; the address
-and port are remembered between runs.")
+and port are remembered between runs.
+.
+Tolvane Receiver, for the slideshow computer, turns each button into the
+key that the presentation program understands. Its window shows the
+address to type into the remote and asks before a remote it does not
+know may steer the show.")
 include(CPack)

@@ -35,6 +35,32 @@ for zathura and F and F for mupdf (their toggles); Ctrl+Shift+P and Escape
 for okular; Ctrl+L and Escape for Adobe Acrobat and Acrobat Reader; F11 and
 Escape for Foxit PDF Reader. Every other button, and every button of any
 other program, does what [Buttons] says.
+[THE WINDOW]
+Started where there is a display (DISPLAY or WAYLAND_DISPLAY is set) and
+without \fB\-\-no\-window\fR, the receiver shows a window and a tray
+icon: the address and port to type into Tolvane, who steers and since when,
+the last buttons and what each did, the trusted remotes with Remove, Pause
+(no keys are made; the remote stays), "Start when I log in" and Quit.
+Closing the window leaves the receiver in the tray. Where no keys can be
+made, or the port is taken, the window says why and stays.
+[WHO MAY STEER]
+One remote steers at a time. With the window, a remote from an address that
+is not trusted is held, and nothing it sends makes a key, until the
+question "Let ADDRESS steer the slideshow?" is answered: Allow once (until
+the receiver stops), Always (kept in the settings file) or Refuse (turned
+away until the receiver stops). The question never takes the keyboard
+focus. A trusted remote replaces the one that steers; one that is not
+trusted never does.
+.PP
+Without the window, the remotes given with \fB\-\-trust\fR and those kept
+in the settings file steer, and any other is closed; with no trusted remote
+at all, any allowed peer steers and a new one replaces the one before.
+.PP
+Each remote makes at most 20 words a second after a burst of 10
+(\fB\-\-max\-rate\fR); the rest is dropped and logged once a second.
+.PP
+Trust is by address: it keeps out a guest on the same network, not someone
+who can take over a trusted address. The words travel unencrypted.
 [LOG]
 At start the receiver prints its version and port, the addresses to type
 into Tolvane, the ranges allowed to connect and the settings file in use.
@@ -56,6 +82,14 @@ is "-" is about the receiver itself, such as "stopping on SIGTERM".
 On Linux (\fI$XDG_CONFIG_HOME/tolvane-receiver.conf\fR where that is set):
 the buttons' keys, section [Buttons], one line per button, such as
 "Slower=Ctrl+Shift+Left". A button that is not there keeps its default.
+Section [Trusted], line Remotes=, holds the addresses answered with Always,
+separated by blanks.
+.TP
+.I ~/.config/autostart/tolvane-receiver.desktop
+Made when "Start when I log in" is ticked in the window, removed when it is
+unticked. On Windows the value "Tolvane Receiver" under
+HKEY_CURRENT_USER\eSoftware\eMicrosoft\eWindows\eCurrentVersion\eRun does
+the same.
 A section [Program NAME], named by a window class or program file (case
 and .exe do not matter), adds a program or changes its buttons; its lines
 beat the built-in table, which beats [Buttons].
@@ -67,7 +101,8 @@ the receiver with status 2 and a message naming the file and the line.
 The same file on Windows, in the user's local application data folder.
 .TP
 .I /usr/lib/systemd/user/tolvane-receiver.service
-The systemd user unit (under \fI/usr/local\fR when installed from source):
+The systemd user unit (under \fI/usr/local\fR when installed from source),
+which starts the receiver with \fB\-\-no\-window\fR:
 .B systemctl \-\-user start tolvane-receiver
 starts the receiver in the desktop session,
 .B systemctl \-\-user enable tolvane-receiver
@@ -94,7 +129,8 @@ the address is not one of this computer's
 .TP
 .B 5
 no way to make keys here (no X11 display; a Wayland session without X11 is
-named as such), or the X display went away while it ran
+named as such), or the X display went away while it ran; with the window,
+the window says so and stays instead
 [SEE ALSO]
 .BR tolvane (1),
 .BR systemctl (1)

@@ -37,7 +37,13 @@ set(TOLVANE_RC_VERSION "${PROJECT_VERSION_MAJOR}.${_minor}.${_patch}")
 
 # A shipped program: one static file, stripped in a release build, with the
 # icon and a version resource that names it.
+# An icon of its own may follow the description; tolvane.ico otherwise.
 function(tolvane_windows_program target description)
+  if(ARGC GREATER 2)
+    set(TOLVANE_ICON ${ARGV2})
+  endif()
+  # For the test that reads the icon back from the program file.
+  set_property(TARGET ${target} PROPERTY TOLVANE_ICON ${TOLVANE_ICON})
   set(TOLVANE_RC_DESCRIPTION "${description}")
   set(TOLVANE_RC_FILENAME "${target}.exe")
   set(rc ${PROJECT_BINARY_DIR}/generated/${target}.rc)

@@ -32,7 +32,7 @@ def main():
     folder = tempfile.mkdtemp(prefix='tolvane-shots-')
     env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
     env['XDG_CONFIG_HOME'] = folder
-    process = subprocess.Popen([receiver, '--dry-run', '--listen', '127.0.0.1:0', '--web', '127.0.0.1:0', '--pair'],
+    process = subprocess.Popen([receiver, '--no-window', '--dry-run', '--listen', '127.0.0.1:0', '--web', '127.0.0.1:0', '--pair'],
                                env=env, stdout=subprocess.PIPE, text=True)
     text = ''
     while 'Browser remote on port' not in text:

@@ -4,12 +4,13 @@
 #
 # Checks that Tolvane is at home on a Linux desktop, with the distribution's
 # own validators:
-#   - the desktop entry (desktop-file-validate) and the metainfo
+#   - the desktop entries (desktop-file-validate) and the metainfo
 #     (appstreamcli validate --no-net), and that its screenshots are here;
 #   - the committed pictures still match their source drawings;
 #   - the Debian package: built, lintian without errors, installed with
 #     apt-get, started under an Xvfb of this script's own (its window shows,
-#     with its icon, and no image-format plugin is loaded), then removed with
+#     with its icon, and no image-format plugin is loaded; the receiver's
+#     window shows with its own icon), then removed with
 #     nothing of it left behind;
 #   - reuse lint: every file carries its licence and copyright.
 # Installing and removing the package needs root (or sudo); a tolvane
@@ -35,8 +36,8 @@ trap finish EXIT
 
 metainfo=resources/io.github.tolvane.Tolvane.metainfo.xml
 
-step "desktop-file-validate resources/tolvane.desktop"
-desktop-file-validate resources/tolvane.desktop
+step "desktop-file-validate resources/tolvane.desktop resources/tolvane-receiver.desktop"
+desktop-file-validate resources/tolvane.desktop resources/tolvane-receiver.desktop
 echo "no complaints"
 
 step "appstreamcli validate --no-net $metainfo"
@@ -73,10 +74,13 @@ dpkg-query -L tolvane >"$work/files"
 for file in /usr/bin/tolvane /usr/share/applications/tolvane.desktop \
   /usr/share/metainfo/io.github.tolvane.Tolvane.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/tolvane.svg /usr/share/icons/hicolor/256x256/apps/tolvane.png \
-  /usr/share/icons/hicolor/16x16/apps/tolvane.png; do
+  /usr/share/icons/hicolor/16x16/apps/tolvane.png \
+  /usr/bin/tolvane-receiver /usr/share/applications/tolvane-receiver.desktop \
+  /usr/share/icons/hicolor/scalable/apps/tolvane-receiver.svg \
+  /usr/share/icons/hicolor/48x48/apps/tolvane-receiver.png; do
   [ -f "$file" ] || fail "$file was not installed"
 done
-desktop-file-validate /usr/share/applications/tolvane.desktop
+desktop-file-validate /usr/share/applications/tolvane.desktop /usr/share/applications/tolvane-receiver.desktop
 echo "installed: $(grep -c . "$work/files") paths"
 
 step "tolvane under Xvfb"
@@ -93,7 +97,7 @@ pids+=($tolvane_pid)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvane$' | head -n1) || true
 [ -n "$window" ] || { cat "$work/tolvane.log" >&2; fail "the installed tolvane showed no window"; }
 echo "window $window: $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')"
-icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200 || true)
 [[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: $icon"
 echo "icon sizes: $(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
 if grep -E 'imageformats|iconengines' "$work/tolvane.log" | grep -q 'loaded library\|looking at'; then
@@ -102,6 +106,19 @@ if grep -E 'imageformats|iconengines' "$work/tolvane.log" | grep -q 'loaded libr
 fi
 echo "no image-format or icon-engine plugin loaded at start"
 kill "$tolvane_pid"
+
+step "tolvane-receiver under Xvfb"
+# Off the session's bus: its tray icon must not show in a real panel.
+(cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+  tolvane-receiver --dry-run --listen 127.0.0.1:0) >"$work/receiver.log" 2>&1 &
+receiver_pid=$!
+pids+=($receiver_pid)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvane Receiver$' | head -n1) || true
+[ -n "$window" ] || { cat "$work/receiver.log" >&2; fail "the installed tolvane-receiver showed no window"; }
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200 || true)
+[[ "$icon" == *"Icon ("* ]] || fail "the receiver's window has no icon: $icon"
+echo "window $window: $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'), with its icon"
+kill "$receiver_pid"
 
 step "apt-get remove --purge tolvane"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove --purge -y tolvane >"$work/remove.log" 2>&1 ||

@@ -117,7 +117,7 @@ pids+=($!)
 waitFor 20 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
 waitFor 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-"$receiver" --listen 127.0.0.1:0 >"$work/receiver.log" 2>&1 &
+"$receiver" --no-window --listen 127.0.0.1:0 >"$work/receiver.log" 2>&1 &
 pids+=($!)
 waitFor 20 grep -q 'listening on port' "$work/receiver.log" || { cat "$work/receiver.log"; exit 1; }
 port="$(sed -n 's/.*listening on port \([0-9]*\).*/\1/p' "$work/receiver.log" | head -1)"

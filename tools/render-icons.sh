@@ -4,6 +4,8 @@
 #
 # Draws every picture of the program from its source drawing:
 #   resources/icons/tolvane.svg  -> hicolor PNGs for the desktop (16 to 256)
+#   resources/icons/tolvane-receiver.svg -> the same for the receiver, whose
+#                                   window takes its 64 through a Qt resource
 #                                -> XPMs for the window icon (16 to 64;
 #                                   resources/tolvane.xpm is the 32)
 #                                -> resources/icons/tolvane.ico for the Windows
@@ -29,6 +31,8 @@ svg=resources/icons/tolvane.svg
 for size in 16 24 32 48 64 128 256; do
   mkdir -p "$out/icons/hicolor/${size}x${size}/apps"
   rsvg-convert -w "$size" -h "$size" "$svg" -o "$out/icons/hicolor/${size}x${size}/apps/tolvane.png"
+  rsvg-convert -w "$size" -h "$size" resources/icons/tolvane-receiver.svg \
+    -o "$out/icons/hicolor/${size}x${size}/apps/tolvane-receiver.png"
 done
 
 # The window icon.
@@ -41,11 +45,12 @@ tools/png-to-xpm.py "$out/icons/hicolor/32x32/apps/tolvane.png" tolvane_xpm "$dr
 
 # The Windows programs' icon, from the PNGs just drawn.
 ico() {
-  local from=$1 to=$2
-  icotool -c -o "$to" "$from/16x16/apps/tolvane.png" "$from/24x24/apps/tolvane.png" \
-    "$from/32x32/apps/tolvane.png" "$from/48x48/apps/tolvane.png" -r "$from/256x256/apps/tolvane.png"
+  local from=$1 name=$2 to=$3
+  icotool -c -o "$to" "$from/16x16/apps/$name.png" "$from/24x24/apps/$name.png" \
+    "$from/32x32/apps/$name.png" "$from/48x48/apps/$name.png" -r "$from/256x256/apps/$name.png"
 }
-ico "$out/icons/hicolor" "$out/icons/tolvane.ico"
+ico "$out/icons/hicolor" tolvane "$out/icons/tolvane.ico"
+ico "$out/icons/hicolor" tolvane-receiver "$out/icons/tolvane-receiver.ico"
 
 tools/scale2x-xpm.py resources/riverTrees.xpm riverTrees2x_xpm >"$out/riverTrees@2x.xpm"
 
@@ -59,7 +64,8 @@ for made in $(cd "$out" && find . -type f | sort); do
     stale=1
   elif [ "${made##*.}" = ico ]; then
     # Made of the committed PNGs, which are checked on their own.
-    ico resources/icons/hicolor "$out/committed.ico"
+    name=$(basename "$made" .ico)
+    ico resources/icons/hicolor "$name" "$out/committed.ico"
     cmp -s "$committed" "$out/committed.ico" || { echo "not made of the PNGs beside it: $committed" >&2; stale=1; }
     rm -f "$out/committed.ico"
   elif ! differing=$(compare -metric AE "$committed" "$out/$made" null: 2>&1) || [ "$differing" != 0 ]; then

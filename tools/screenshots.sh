@@ -107,3 +107,8 @@ xdotool key Right Down Return
 about=$(window '^About Tolvane$')
 [ -n "$about" ] || { echo "screenshots: the About window did not show" >&2; exit 1; }
 shoot "$about" "$out/about-window.png"
+
+# The receiver's window, waiting, asking and steered: its test takes them,
+# under a window manager of its own and in a network namespace of its own.
+TOLVANE_SCREENSHOTS="$out" sh "$here/tests/support/core/inOwnNetwork.sh" \
+  "$(dirname "$program")/tests/receiver/tst_frmReceiverUnderXvfb" screenshots

@@ -216,6 +216,8 @@ std::unique_ptr<Receiver> startReceiver(KeyMaker &keys)
     ReceiverOptions options;
     options.address = QHostAddress::LocalHost;
     options.port = 0;
+    // The path of a word is measured, not the limit that a flood meets.
+    options.wordsPerSecond = 0;
     auto receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keys,
                                                [](const QString &, const QString &) {});
     receiver->listen();

@@ -177,7 +177,9 @@ def main():
         log_path = os.path.join(folder, 'receiver.log')
         with open(log_path, 'w') as log_file:
             receiver = subprocess.Popen(
-                [args.receiver, '--listen', '127.0.0.1:0', '--web', '127.0.0.1:0', '--pair'], env=env,
+                # The console program, and the path of a word rather than the limit that a flood meets.
+                [args.receiver, '--no-window', '--max-rate', '0', '--listen', '127.0.0.1:0',
+                 '--web', '127.0.0.1:0', '--pair'], env=env,
                 stdout=log_file, stderr=subprocess.DEVNULL)
         processes.append(receiver)
         receiver_port = int(in_file(log_path, r'listening on port (\d+)').group(1))

@@ -46,6 +46,7 @@ const BuiltInProgram builtIn[] = {
 
 const QString generalSection = QStringLiteral("Buttons");
 const QString programPrefix = QStringLiteral("Program ");
+const QString trustedSection = QStringLiteral("Trusted");
 
 // "POWERPNT.EXE" and "powerpnt" are one program.
 QString matchName(const QString &name)
@@ -119,6 +120,9 @@ ProgramBindings ProgramBindings::read(const QString &path)
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return bindings;
     for (const SettingsLine &line : readSettingsFile(path)) {
+        // The trusted remotes share the file; trustList.cpp reads them.
+        if (line.section.compare(trustedSection, Qt::CaseInsensitive) == 0)
+            continue;
         const QString where = QStringLiteral("%1 line %2").arg(path).arg(line.number);
         ProgramBinding *program = nullptr;
         if (line.section.isEmpty())
@@ -141,10 +145,10 @@ ProgramBindings ProgramBindings::read(const QString &path)
             }
         } else if (line.section.compare(generalSection, Qt::CaseInsensitive) != 0) {
             throw TolvaneError(QStringLiteral("%1: %2 is in the section %3, which is not one of ours: the "
-                                              "sections are [%4] and [%5NAME]")
+                                              "sections are [%4], [%5NAME] and [%6]")
                                    .arg(where, quotedText(line.name),
                                         quotedText(QLatin1Char('[') + line.section + QLatin1Char(']')),
-                                        generalSection, programPrefix));
+                                        generalSection, programPrefix, trustedSection));
         }
         const std::optional<std::size_t> row = buttonRow(line.name.toStdString());
         if (!row)

@@ -4,6 +4,7 @@
 #include "receiver/receiver.h"
 
 #include "platform/KeyMaker.h"
+#include "platform/TolvaneError.h"
 #include "words/commandTable.h"
 
 #include <QTcpSocket>
@@ -60,17 +61,43 @@ Receiver::Receiver(const ReceiverOptions &options, const ProgramBindings &bindin
     , bindings(bindings)
     , keys(keys)
     , log(std::move(log))
+    , limit(options.wordsPerSecond)
 {
+    clock.start();
     holdTimer.setSingleShot(true);
     holdTimer.setTimerType(Qt::PreciseTimer);
+    dropTimer.setInterval(1000);
     connect(&server, &QTcpServer::newConnection, this, &Receiver::server_newConnection);
     connect(&holdTimer, &QTimer::timeout, this, &Receiver::holdTimer_timeout);
+    connect(&dropTimer, &QTimer::timeout, this, &Receiver::dropTimer_timeout);
 }
 
 Receiver::~Receiver()
 {
     if (connection)
         connection->disconnect(this);
+    for (const Held &stranger : std::as_const(held))
+        if (stranger.socket)
+            stranger.socket->disconnect(this);
+}
+
+void Receiver::setTrust(const TrustList &list, bool askAboutStrangers)
+{
+    trustList = list;
+    asking = askAboutStrangers;
+}
+
+QString Receiver::remoteAddress() const
+{
+    return connection ? TrustList::key(connection->peerAddress()) : QString();
+}
+
+QStringList Receiver::waiting() const
+{
+    QStringList addresses;
+    for (const Held &stranger : held)
+        addresses << stranger.address;
+    return addresses;
 }
 
 void Receiver::listen()
@@ -104,43 +131,241 @@ void Receiver::server_newConnection()
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         const QString newPeer = peerText(socket->peerAddress(), socket->peerPort());
         if (!options.allowed.allows(socket->peerAddress())) {
-            log(newPeer,
-                QStringLiteral("refused: not in the allowed addresses (%1)").arg(options.allowed.text()));
-            socket->abort();
-            socket->deleteLater();
+            refuse(socket, newPeer,
+                   QStringLiteral("refused: not in the allowed addresses (%1)").arg(options.allowed.text()));
             continue;
         }
-        accept(socket, newPeer);
+        switch (admission(socket->peerAddress())) {
+        case Admission::Steer:
+            accept(socket, newPeer);
+            break;
+        case Admission::Ask:
+            hold(socket, newPeer);
+            break;
+        case Admission::Refuse:
+            refuse(socket, newPeer,
+                   trustList.verdict(socket->peerAddress()) == TrustList::Verdict::Refused
+                       ? QStringLiteral("refused: turned away before, while this receiver runs")
+                       : QStringLiteral("refused: not a trusted remote (trusted: %1)")
+                             .arg(trustList.remotes().join(QStringLiteral(", "))));
+            break;
+        }
     }
+}
+
+Admission Receiver::admission(const QHostAddress &address) const
+{
+    switch (trustList.verdict(address)) {
+    case TrustList::Verdict::Trusted:
+        return Admission::Steer;
+    case TrustList::Verdict::Refused:
+        return Admission::Refuse;
+    case TrustList::Verdict::Unknown:
+        break;
+    }
+    if (openToAll())
+        return Admission::Steer;
+    return asking ? Admission::Ask : Admission::Refuse;
+}
+
+void Receiver::ask(const QString &address)
+{
+    if (waiting().contains(address) || held.size() >= maxWaiting)
+        return;
+    held.append(Held{address, address, nullptr});
+    emit promptNeeded(address);
+}
+
+void Receiver::withdraw(const QString &address)
+{
+    if (!waiting().contains(address))
+        return;
+    if (const QPointer<QTcpSocket> socket = takeHeld(address).socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    emit promptWithdrawn(address);
+}
+
+void Receiver::refuse(QTcpSocket *socket, const QString &newPeer, const QString &why)
+{
+    log(newPeer, why);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
 {
     QString change = QStringLiteral("connected");
+    QString replaced;
     if (connection) {
         // What the old remote sent before the new one came still counts, and
         // its held word was complete.
         const QString oldPeer = peer;
+        replaced = remoteAddress();
         connection->disconnect(this);
         connection->waitForReadyRead(0);
         if (connection->bytesAvailable() > 0)
             readWords();
         if (connection) {
-            actOnHeldWord(reader, rows, [this](std::size_t row) { act(row); });
+            actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
             dropConnection();
         }
         change = QStringLiteral("connected, replacing %1").arg(oldPeer);
     }
     connection = socket;
     peer = newPeer;
+    since = QDateTime::currentDateTime();
     reader = WordReader();
+    // An address that comes again keeps what it had used: reconnecting
+    // buys no new burst.
+    const QString address = TrustList::key(socket->peerAddress());
+    limit = spentLimits.contains(address) ? spentLimits.take(address) : WordRateLimit(options.wordsPerSecond);
     garbageLogged = false;
     keepAliveSoon(socket);
     connect(socket, &QTcpSocket::readyRead, this, &Receiver::connection_readyRead);
     connect(socket, &QTcpSocket::disconnected, this, &Receiver::connection_disconnected);
     log(peer, change);
+    emit remoteChanged(replaced);
     if (socket->bytesAvailable() > 0)
         readWords();
+}
+
+// Its words are read and thrown away: a yes later does not make them.
+void Receiver::hold(QTcpSocket *socket, const QString &newPeer)
+{
+    const QString address = TrustList::key(socket->peerAddress());
+    const qsizetype place = waiting().indexOf(address);
+    if (place < 0 && held.size() >= maxWaiting) {
+        refuse(socket, newPeer,
+               QStringLiteral("refused: %1 strangers are already waiting for an answer").arg(maxWaiting));
+        return;
+    }
+    // A stranger that comes again keeps its place in the queue, with its
+    // newest connection.
+    if (place >= 0) {
+        if (QTcpSocket *earlier = held.at(place).socket) {
+            earlier->disconnect(this);
+            earlier->abort();
+            earlier->deleteLater();
+        }
+        held[place] = Held{address, newPeer, socket};
+    } else {
+        held.append(Held{address, newPeer, socket});
+    }
+    connect(socket, &QTcpSocket::readyRead, this, &Receiver::held_readyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &Receiver::held_disconnected);
+    socket->readAll();
+    log(newPeer, QStringLiteral("held: not a trusted remote; its words are dropped until it is let in"));
+    if (place < 0)
+        emit promptNeeded(address);
+}
+
+Receiver::Held Receiver::takeHeld(const QString &address)
+{
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (held.at(i).address == address) {
+            Held stranger = held.takeAt(i);
+            if (stranger.socket) {
+                stranger.socket->disconnect(this);
+                stranger.socket->readAll();
+            }
+            return stranger;
+        }
+    return {};
+}
+
+void Receiver::held_readyRead()
+{
+    for (Held &stranger : held)
+        if (stranger.socket == sender()) {
+            stranger.socket->readAll();
+            if (!stranger.dropLogged)
+                log(stranger.peer, QStringLiteral("dropping what it sends: not let in (said once)"));
+            stranger.dropLogged = true;
+        }
+}
+
+void Receiver::held_disconnected()
+{
+    for (const Held &stranger : std::as_const(held))
+        if (stranger.socket == sender()) {
+            const QString address = stranger.address;
+            log(stranger.peer, QStringLiteral("closed by the stranger before an answer"));
+            if (const QPointer<QTcpSocket> socket = takeHeld(address).socket)
+                socket->deleteLater();
+            emit promptWithdrawn(address);
+            return;
+        }
+}
+
+void Receiver::answer(const QString &address, TrustAnswer answer)
+{
+    const QHostAddress where(address);
+    Held stranger = takeHeld(address);
+    if (!stranger.peer.isEmpty())
+        emit promptWithdrawn(address);
+    if (answer == TrustAnswer::Refuse) {
+        trustList.refuse(where);
+        emit trustChanged();
+        emit answered(address, answer);
+        if (stranger.socket)
+            refuse(stranger.socket, stranger.peer, QStringLiteral("refused by the user"));
+        return;
+    }
+    QString failure;
+    if (answer == TrustAnswer::AllowOnce) {
+        trustList.allowOnce(where);
+    } else {
+        try {
+            trustList.allowAlways(where);
+        } catch (const TolvaneError &error) {
+            failure = error.description();
+        }
+    }
+    emit trustChanged();
+    emit answered(address, answer);
+    if (stranger.socket && stranger.socket->state() == QAbstractSocket::ConnectedState) {
+        log(stranger.peer, answer == TrustAnswer::Always ? QStringLiteral("let in by the user, always")
+                                                         : QStringLiteral("let in by the user, this once"));
+        accept(stranger.socket, stranger.peer);
+    } else if (stranger.socket) {
+        stranger.socket->deleteLater();
+    }
+    if (!failure.isEmpty()) {
+        log(QStringLiteral("-"), failure);
+        throw TolvaneError(failure);
+    }
+}
+
+void Receiver::removeTrust(const QString &address)
+{
+    QString failure;
+    try {
+        trustList.remove(address);
+    } catch (const TolvaneError &error) {
+        failure = error.description();
+    }
+    emit trustChanged();
+    if (connection && remoteAddress() == address
+        && admission(connection->peerAddress()) != Admission::Steer) {
+        log(peer, QStringLiteral("closed: no longer trusted"));
+        dropConnection();
+        emit remoteChanged(QString());
+    }
+    if (!failure.isEmpty()) {
+        log(QStringLiteral("-"), failure);
+        throw TolvaneError(failure);
+    }
+}
+
+void Receiver::setPaused(bool on)
+{
+    if (on == isPaused)
+        return;
+    isPaused = on;
+    log(QStringLiteral("-"), on ? QStringLiteral("paused: no key is made until it goes on again")
+                                : QStringLiteral("going on: keys are made again"));
 }
 
 void Receiver::connection_readyRead()
@@ -157,7 +382,7 @@ void Receiver::readWords()
     const bool open =
         reader.read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rows);
     for (const std::size_t row : rows)
-        act(row);
+        word(row);
     if (reader.skippedBytes() > 0 && !garbageLogged) {
         garbageLogged = true;
         log(peer, QStringLiteral("skipping bytes that form no word (said once for each connection)"));
@@ -165,6 +390,7 @@ void Receiver::readWords()
     if (!open) {
         log(peer, QStringLiteral("closed: %1 bytes in a row formed no word").arg(WordReader::garbageLimit));
         dropConnection();
+        emit remoteChanged(QString());
         return;
     }
     if (reader.holding())
@@ -175,7 +401,7 @@ void Receiver::holdTimer_timeout()
 {
     if (!connection)
         return;
-    actOnHeldWord(reader, rows, [this](std::size_t row) { act(row); });
+    actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
 }
 
 void Receiver::connection_disconnected()
@@ -186,24 +412,53 @@ void Receiver::connection_disconnected()
         readWords();
     if (!connection)
         return;
-    actOnHeldWord(reader, rows, [this](std::size_t row) { act(row); });
+    actOnHeldWord(reader, rows, [this](std::size_t row) { word(row); });
     log(peer, QStringLiteral("closed by the remote (%1 bytes formed no word)").arg(reader.skippedBytes()));
     dropConnection();
+    emit remoteChanged(QString());
 }
 
 void Receiver::dropConnection()
 {
     holdTimer.stop();
+    logDropped();
+    // Kept for when it comes again; an address unheard of for long has its
+    // whole burst back anyway, so a crowd of them is simply forgotten.
+    if (spentLimits.size() >= maxSpentLimits)
+        spentLimits.clear();
+    spentLimits.insert(remoteAddress(), limit);
     QTcpSocket *socket = connection;
     connection.clear();
+    since = QDateTime();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
 }
 
-void Receiver::act(std::size_t row)
+// The words of a flood beyond the limit are counted, and said once a second.
+void Receiver::word(std::size_t row)
 {
-    press(peer, row);
+    if (limit.take(clock.elapsed())) {
+        press(peer, row);
+        return;
+    }
+    if (!dropTimer.isActive())
+        dropTimer.start();
+}
+
+void Receiver::dropTimer_timeout()
+{
+    logDropped();
+}
+
+void Receiver::logDropped()
+{
+    const std::uint64_t dropped = limit.takeDropped();
+    if (dropped == 0) {
+        dropTimer.stop();
+        return;
+    }
+    log(peer, QStringLiteral("dropped %1 words: more than %2 a second").arg(dropped).arg(limit.perSecond()));
 }
 
 void Receiver::press(const QString &source, std::size_t row)
@@ -221,20 +476,25 @@ void Receiver::press(const QString &source, std::size_t row)
     const QString to = program         ? QStringLiteral(" to ") + program->name
                        : front.empty() ? QString()
                                        : QStringLiteral(" to ") + QString::fromStdString(front.front());
+    QString outcome;
     if (action.kind == ButtonAction::Kind::None) {
-        log(source, heard + QStringLiteral("does nothing")
-                        + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3)));
-        return;
+        outcome =
+            QStringLiteral("does nothing") + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3));
+    } else if (isPaused) {
+        outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action) + to);
+    } else {
+        try {
+            if (action.kind == ButtonAction::Kind::Key)
+                keys.press(action.stroke);
+            else
+                keys.changeWindow(action.window);
+            outcome =
+                buttonActionText(action) + to + (options.dryRun ? QStringLiteral(" (dry run)") : QString());
+        } catch (const std::exception &error) {
+            outcome = buttonActionText(action) + to + QStringLiteral(" failed: ")
+                      + QString::fromLocal8Bit(error.what());
+        }
     }
-    try {
-        if (action.kind == ButtonAction::Kind::Key)
-            keys.press(action.stroke);
-        else
-            keys.changeWindow(action.window);
-        log(source, heard + buttonActionText(action) + to
-                        + (options.dryRun ? QStringLiteral(" (dry run)") : QString()));
-    } catch (const std::exception &error) {
-        log(source, heard + buttonActionText(action) + to + QStringLiteral(" failed: ")
-                        + QString::fromLocal8Bit(error.what()));
-    }
+    log(source, heard + outcome);
+    emit pressHandled(source, row, outcome);
 }

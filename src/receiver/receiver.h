@@ -5,8 +5,13 @@
 
 #include "receiver/programBindings.h"
 #include "receiver/receiverOptions.h"
+#include "receiver/trustList.h"
+#include "receiver/wordRateLimit.h"
 #include "receiver/wordReader.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -23,10 +28,21 @@ struct ListenFailure
     QString message;
 };
 
+enum class TrustAnswer { AllowOnce, Always, Refuse };
+// What becomes of a new remote from an allowed address.
+enum class Admission { Steer, Ask, Refuse };
+
 // Accepts the remote's connection and does what each of its words asks.
-// One remote at a time: a new allowed connection replaces the current one,
-// so that a remote whose network dropped comes back at once. Never writes to
-// a connection.
+// One remote at a time: a trusted connection replaces the current one, so
+// that a remote whose network dropped comes back at once; one that is not
+// trusted yet is held, its words dropped, until the user answers. With no
+// trusted remote and nobody to ask, every allowed peer is trusted. Never
+// writes to a connection.
+//
+// The console and the window share it; the window observes its signals.
+// Another door (a web remote) goes the same way: admission() for a new
+// remote; ask() and answered() when the user must say; a WordRateLimit of
+// its own for each remote; press() for each word that passes.
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -35,6 +51,8 @@ class Receiver : public QObject
     // A held "command1" waits this long for the byte that may make it
     // "command10" to "command12".
     static constexpr int holdMilliseconds = 20;
+    // Strangers waiting for an answer at one time; more are turned away.
+    static constexpr int maxWaiting = 8;
 
     using LogLine = std::function<void(const QString &peer, const QString &text)>;
 
@@ -42,36 +60,104 @@ class Receiver : public QObject
              QObject *parent = nullptr);
     ~Receiver() override;
 
+    // The trusted remotes, and whether someone is there to ask about the
+    // others. Before listen().
+    void setTrust(const TrustList &list, bool asking);
+
     // Throws ListenFailure.
     void listen();
     quint16 port() const { return server.serverPort(); }
     QHostAddress address() const { return server.serverAddress(); }
     bool hasRemote() const { return !connection.isNull(); }
-    // A press that came through another door (the browser remote): the same
-    // actions, keys and log as a word.
+    // "192.168.1.23" and since when it steers; empty without a remote.
+    QString remoteAddress() const;
+    QDateTime remoteSince() const { return since; }
+    // No trusted list and nobody to ask: any allowed peer steers.
+    bool openToAll() const { return trustList.isEmpty() && !asking; }
+    const TrustList &trust() const { return trustList; }
+    // The strangers waiting for an answer, oldest first.
+    QStringList waiting() const;
+
+    // Keys are not made while paused; the remote stays connected.
+    void setPaused(bool on);
+    bool paused() const { return isPaused; }
+
+    // The user's answer about a stranger. Throws TolvaneError when Always
+    // cannot be written down; the remote is let in all the same.
+    void answer(const QString &address, TrustAnswer answer);
+    // The rules for a new remote from an allowed address, for every door.
+    Admission admission(const QHostAddress &address) const;
+    // Another door's stranger: asked about like a held connection, until
+    // answered or withdrawn.
+    void ask(const QString &address);
+    void withdraw(const QString &address);
+
+    // A lasting trust taken back; a remote from there is closed. Throws
+    // TolvaneError when the settings file cannot be written.
+    void removeTrust(const QString &address);
+
+    // One press of the command table's row, from a remote already let in:
+    // made, or not while paused, and logged and reported.
     void press(const QString &source, std::size_t row);
 
+  signals:
+    // A remote came or went; replaced is the address of the one it took
+    // over from, if any.
+    void remoteChanged(const QString &replaced);
+    void pressHandled(const QString &source, std::size_t row, const QString &outcome);
+    void promptNeeded(const QString &address);
+    // The stranger left or was answered: no need to ask any more.
+    void promptWithdrawn(const QString &address);
+    void answered(const QString &address, TrustAnswer answer);
+    void trustChanged();
+
   private:
+    struct Held
+    {
+        QString address;
+        QString peer;
+        QPointer<QTcpSocket> socket;
+        bool dropLogged = false;
+    };
+
     void server_newConnection();
     void connection_readyRead();
     void connection_disconnected();
+    void held_readyRead();
+    void held_disconnected();
     void holdTimer_timeout();
+    void dropTimer_timeout();
     void accept(QTcpSocket *socket, const QString &peer);
+    void hold(QTcpSocket *socket, const QString &peer);
+    Held takeHeld(const QString &address);
+    void refuse(QTcpSocket *socket, const QString &peer, const QString &why);
     void readWords();
-    void act(std::size_t row);
+    void word(std::size_t row);
+    void logDropped();
     void dropConnection();
 
     ReceiverOptions options;
     ProgramBindings bindings;
     KeyMaker &keys;
     LogLine log;
+    TrustList trustList;
+    bool asking = false;
+    bool isPaused = false;
     QTcpServer server;
     QPointer<QTcpSocket> connection;
     QString peer;
+    QDateTime since;
     WordReader reader;
+    WordRateLimit limit;
+    // The limits of remotes that went, by address.
+    static constexpr int maxSpentLimits = 64;
+    QHash<QString, WordRateLimit> spentLimits;
+    QElapsedTimer clock;
+    QTimer dropTimer;
     bool garbageLogged = false;
     QTimer holdTimer;
     std::vector<std::size_t> rows;
+    QList<Held> held;
 };
 
 // How a peer is written in the log: 192.168.1.20:50432, or [fe80::1%eth0]:50432

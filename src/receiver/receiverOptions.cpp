@@ -15,8 +15,8 @@ quint16 parsePort(const QString &text, const QString &whole, const QString &opti
     bool ok = false;
     const uint port = text.toUInt(&ok);
     if (!ok || text.isEmpty() || !text.at(0).isDigit() || port > 65535)
-        throw TolvaneError(
-            QStringLiteral("%1 %2: the port must be a number from 0 to 65535").arg(option, quotedText(whole)));
+        throw TolvaneError(QStringLiteral("%1 %2: the port must be a number from 0 to 65535")
+                               .arg(option, quotedText(whole)));
     return static_cast<quint16>(port);
 }
 
@@ -38,8 +38,8 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QStringLiteral("]:"));
         if (close < 0)
-            throw TolvaneError(
-                QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT").arg(option, quotedText(text)));
+            throw TolvaneError(QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT")
+                                   .arg(option, quotedText(text)));
         host = text.mid(1, close - 1);
         portText = text.mid(close + 2);
     } else {
@@ -49,8 +49,8 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
         host = text.left(colon);
         portText = text.mid(colon + 1);
         if (host.contains(QLatin1Char(':')))
-            throw TolvaneError(
-                QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT").arg(option, quotedText(text)));
+            throw TolvaneError(QStringLiteral("%1 %2: write an IPv6 address as [ADDRESS]:PORT")
+                                   .arg(option, quotedText(text)));
     }
     port = parsePort(portText, text, option);
     // [::] is every address, as it is to most programs: IPv6 alone would
@@ -102,6 +102,22 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                 options.allowed = AllowList();
             allowGiven = true;
             options.allowed.add(*range);
+        } else if (name == QLatin1String("--trust")) {
+            const QString text = value();
+            const std::optional<AllowList::Range> single = AllowList::parseRange(text);
+            if (text.contains(QLatin1Char('/')) || !single)
+                throw TolvaneError(
+                    QStringLiteral("--trust %1: give one address, such as 192.168.1.23").arg(text));
+            options.trusted << QHostAddress(text.trimmed());
+        } else if (name == QLatin1String("--max-rate")) {
+            const QString text = value();
+            bool ok = false;
+            options.wordsPerSecond = text.toInt(&ok);
+            if (!ok || options.wordsPerSecond < 0 || !text.at(0).isDigit())
+                throw TolvaneError(
+                    QStringLiteral("--max-rate %1: give the words a second, or 0 for no limit").arg(text));
+        } else if (argument == QLatin1String("--no-window")) {
+            options.noWindow = true;
         } else if (name == QLatin1String("--web")) {
             parseListenAddress(value(), options.webAddress, options.webPort, name);
             options.webGiven = true;
@@ -134,7 +150,9 @@ QString receiverHelpText()
     return QStringLiteral(
                "Usage: tolvane-receiver [OPTION]...\n"
                "Listens for Tolvane, the remote control, and turns each of its buttons into a key or a\n"
-               "window change on this computer, for the presentation program in front.\n"
+               "window change on this computer, for the presentation program in front. With a\n"
+               "display it shows a window and a tray icon; without one, or with --no-window, it\n"
+               "runs on the console and logs there.\n"
                "\n"
                "  --listen ADDRESS:PORT  listen there, not on port 50001 of every address;\n"
                "                         [ADDRESS]:PORT for IPv6, *:PORT or [::]:PORT for every\n"
@@ -144,6 +162,12 @@ QString receiverHelpText()
                "                         and replaces the default: loopback, link-local, the\n"
                "                         private ranges (10/8, 172.16/12, 192.168/16, fc00::/7)\n"
                "                         and the networks this computer is on\n"
+               "  --trust ADDRESS        let the remote at this address steer; may be repeated, and\n"
+               "                         adds to the [Trusted] remotes of the settings file\n"
+               "  --max-rate WORDS       at most this many words a second from one remote, a short\n"
+               "                         burst allowed (default 20; 0 for no limit); the rest is\n"
+               "                         dropped and logged once a second\n"
+               "  --no-window            stay on the console, without the window and the tray icon\n"
                "  --web ADDRESS:PORT     serve the browser remote there, not on port 50002 of the\n"
                "                         --listen address; a phone on the network opens it\n"
                "  --no-web               no browser remote\n"
@@ -162,11 +186,17 @@ QString receiverHelpText()
                "A value is a key with any of Ctrl+, Alt+, Shift+ and Meta+ before it, or one of\n"
                "\"Minimize window\", \"Maximize window\" and \"Normal window\". Keys: %2.\n"
                "\n"
-               "One remote at a time: a new connection replaces the one before. Nothing is ever sent\n"
-               "back, and nothing but the twelve words does anything.\n"
+               "One remote at a time: a trusted connection replaces the one before. The window asks\n"
+               "about a remote it does not know, and holds it, its words dropped, until it is let in;\n"
+               "\"Always\" keeps it in the [Trusted] section (Remotes=ADDRESS ADDRESS ...). Without\n"
+               "the window only trusted remotes steer, or, with none trusted at all, any allowed peer.\n"
+               "Trust is by address: it keeps out a guest on the same network, not someone who can\n"
+               "take over a trusted address. Nothing is ever sent back, and nothing but the twelve\n"
+               "words does anything.\n"
                "\n"
                "Exit status: 0 stopped by Ctrl+C, SIGTERM or SIGHUP, 1 an unexpected failure, 2 a wrong\n"
                "command line or settings file, 3 the port is taken or not allowed, 4 the address is\n"
-               "not one of this computer's, 5 no way to make keys here (no X11 display, or it went away).\n")
+               "not one of this computer's, 5 no way to make keys here (no X11 display, or it went away;\n"
+               "the window stays open and says so instead).\n")
         .arg(buttonSettingsPath(), keyNameList());
 }

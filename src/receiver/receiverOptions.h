@@ -4,6 +4,7 @@
 #pragma once
 
 #include "receiver/allowList.h"
+#include "receiver/wordRateLimit.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -14,6 +15,9 @@ struct ReceiverOptions
     QHostAddress address{QHostAddress::Any}; // Any: every address, IPv4 and IPv6
     quint16 port = 50001;
     AllowList allowed = AllowList::localNetworks();
+    QList<QHostAddress> trusted;                          // --trust, on top of the settings file's
+    int wordsPerSecond = WordRateLimit::defaultPerSecond; // 0: no limit
+    bool noWindow = false;
     // The browser remote: on the --listen address, port 50002, unless told.
     bool web = true;
     bool webGiven = false;

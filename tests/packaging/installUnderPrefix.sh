@@ -19,8 +19,8 @@ if [ -n "$outside" ]; then
   exit 1
 fi
 unit="$stage$prefix/lib/systemd/user/tolvane-receiver.service"
-grep -qx "ExecStart=$prefix/bin/tolvane-receiver" "$unit" || {
-  echo "the unit does not start $prefix/bin/tolvane-receiver:" >&2
+grep -qx "ExecStart=$prefix/bin/tolvane-receiver --no-window" "$unit" || {
+  echo "the unit does not start $prefix/bin/tolvane-receiver --no-window:" >&2
   grep '^ExecStart' "$unit" >&2 || true
   exit 1
 }

@@ -73,7 +73,7 @@ class Receiver:
         env['XDG_CONFIG_HOME'] = config_home
         if display:
             env['DISPLAY'] = display
-        command = [args.receiver, '--listen', '127.0.0.1:0', '--web', '127.0.0.1:%d' % web_port, '--pair']
+        command = [args.receiver, '--no-window', '--listen', '127.0.0.1:0', '--web', '127.0.0.1:%d' % web_port, '--pair']
         if dry_run:
             command.append('--dry-run')
         self.lines = []

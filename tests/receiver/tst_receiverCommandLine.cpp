@@ -35,6 +35,10 @@ class tst_receiverCommandLine : public QObject
     void printsTheTableInForce();
     void namesAWaylandSessionWithoutX11_data();
     void namesAWaylandSessionWithoutX11();
+    void theWindowOnWaylandSaysWhyNoKeysAreMade();
+    void theWindowStaysWhenThePortIsTaken();
+    void saysPlainlyWhoMaySteer_data();
+    void saysPlainlyWhoMaySteer();
     void listensOnEveryAddressLogsAndStopsCleanly_data();
     void listensOnEveryAddressLogsAndStopsCleanly();
 };
@@ -81,6 +85,10 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
         << QStringList{QStringLiteral("--") + QString(100000, QLatin1Char('x'))}
         << QStringLiteral("... (100002 characters in all)");
     QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");
+    QTest::newRow("a range to trust")
+        << QStringList{"--trust", "10.0.0.0/8"} << QStringLiteral("--trust 10.0.0.0/8: give one address");
+    QTest::newRow("a rate that is no number")
+        << QStringList{"--max-rate", "fast"} << QStringLiteral("--max-rate fast: give the words a second");
 #if defined(TOLVANE_WEB_REMOTE)
     QTest::newRow("a host name for the browser remote")
         << QStringList{"--web", "localhost:50002"}
@@ -319,9 +327,68 @@ void tst_receiverCommandLine::namesAWaylandSessionWithoutX11()
 
     ReceiverProcess receiver;
     receiver.setEnvironment(variable, value);
-    QCOMPARE(receiver.run({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}), 5);
+    QCOMPARE(receiver.run(
+                 {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}),
+             5);
     QVERIFY2(receiver.errors().contains(message), qPrintable(receiver.errors()));
     QVERIFY(!receiver.output().contains(QLatin1String("listening")));
+}
+
+void tst_receiverCommandLine::theWindowOnWaylandSaysWhyNoKeysAreMade()
+{
+    ReceiverProcess receiver;
+    receiver.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
+    // A window on no screen at all: what it says is logged as well.
+    receiver.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QVERIFY2(receiver.start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}) != 0,
+             qPrintable(receiver.errors()));
+    QVERIFY2(receiver.output().contains(
+                 QLatin1String("No keys can be made here: this is a Wayland session without X11")),
+             qPrintable(receiver.output()));
+    QCOMPARE(receiver.process.state(), QProcess::Running);
+}
+
+void tst_receiverCommandLine::theWindowStaysWhenThePortIsTaken()
+{
+    // A second start from the menu, with the first one still running.
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    ReceiverProcess receiver;
+    receiver.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
+    receiver.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    receiver.process.start(QStringLiteral(TOLVANE_RECEIVER_PATH),
+                           {QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:%1").arg(taken.serverPort()),
+                            QStringLiteral("--no-web")});
+    QTRY_VERIFY2(
+        receiver.output().contains(QStringLiteral("Nothing can connect: cannot listen on 127.0.0.1 port %1: "
+                                                  "the port is taken")
+                                       .arg(taken.serverPort())),
+        qPrintable(receiver.output() + receiver.errors()));
+    QCOMPARE(receiver.process.state(), QProcess::Running);
+}
+
+void tst_receiverCommandLine::saysPlainlyWhoMaySteer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nobody trusted") << QStringList()
+                                    << QStringLiteral(
+                                           "Trusted remotes: none given, so any allowed peer may steer");
+    QTest::newRow("two trusted") << QStringList{"--trust", "127.0.0.2", "--trust=::ffff:127.0.0.3"}
+                                 << QStringLiteral(
+                                        "Trusted remotes: 127.0.0.2, 127.0.0.3; any other is turned away");
+}
+
+void tst_receiverCommandLine::saysPlainlyWhoMaySteer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, line);
+    ReceiverProcess receiver;
+    QVERIFY(receiver.start(arguments << QStringLiteral("--dry-run") << QStringLiteral("--listen")
+                                     << QStringLiteral("127.0.0.1:0"))
+            != 0);
+    QTRY_VERIFY2(receiver.output().contains(line), qPrintable(receiver.output()));
 }
 
 void tst_receiverCommandLine::listensOnEveryAddressLogsAndStopsCleanly_data()

@@ -26,6 +26,8 @@ class tst_receiverOverLoopback : public QObject
     void aHeldCommand1IsMadeWhenNothingFollows();
     void aHeldCommand1IsMadeWhenTheRemoteCloses();
     void keepsOrderUnderABurst();
+    void aFloodIsCutToTheLimitAndSaidOnceASecond();
+    void comingAgainBuysNoNewBurst();
     void refusesPeersOutsideTheAllowList_data();
     void refusesPeersOutsideTheAllowList();
     void anIPv4PeerOnEveryAddressIsMatchedAsIPv4();
@@ -45,6 +47,7 @@ class tst_receiverOverLoopback : public QObject
 
     FakeKeyMaker keys;
     QStringList logLines;
+    int wordsPerSecond = WordRateLimit::defaultPerSecond;
     std::unique_ptr<Receiver> receiver;
 };
 
@@ -69,6 +72,7 @@ void tst_receiverOverLoopback::init()
 {
     keys = FakeKeyMaker();
     logLines.clear();
+    wordsPerSecond = WordRateLimit::defaultPerSecond;
 }
 
 void tst_receiverOverLoopback::cleanup()
@@ -82,6 +86,7 @@ void tst_receiverOverLoopback::start(const QHostAddress &address, const AllowLis
     options.address = address;
     options.port = 0;
     options.allowed = allowed;
+    options.wordsPerSecond = wordsPerSecond;
     receiver = std::make_unique<Receiver>(
         options, defaultButtonActions(), keys,
         [this](const QString &peer, const QString &text) { logLines << peer + QLatin1String("  ") + text; });
@@ -150,6 +155,8 @@ void tst_receiverOverLoopback::aHeldCommand1IsMadeWhenTheRemoteCloses()
 
 void tst_receiverOverLoopback::keepsOrderUnderABurst()
 {
+    // The order is the word reader's; the limit would drop most of them.
+    wordsPerSecond = 0;
     start(QHostAddress::LocalHost, AllowList::localNetworks());
     auto remote = connectFrom(QHostAddress::LocalHost);
     // Forward, Back, Start and Stop only: they are keys, and command1 meets
@@ -167,6 +174,47 @@ void tst_receiverOverLoopback::keepsOrderUnderABurst()
     QTRY_COMPARE_WITH_TIMEOUT(keys.made.size(), 10000, 20000);
     QCOMPARE(madeTexts(), expected);
     QCOMPARE(logCount(QStringLiteral("skipping")), 0);
+}
+
+void tst_receiverOverLoopback::aFloodIsCutToTheLimitAndSaidOnceASecond()
+{
+    start(QHostAddress::LocalHost, AllowList::localNetworks());
+    auto remote = connectFrom(QHostAddress::LocalHost);
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i)
+        flood += "command9";
+    remote->write(flood);
+    QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("words: more than 20 a second")) == 1, 5000);
+    // The burst, and what came back in the few milliseconds of reading.
+    QVERIFY2(keys.made.size() >= WordRateLimit::defaultBurst
+                 && keys.made.size() < 2 * WordRateLimit::defaultBurst,
+             qPrintable(QString::number(keys.made.size())));
+    const int made = static_cast<int>(keys.made.size());
+    QVERIFY(logCount(QStringLiteral("dropped %1 words").arg(2000 - made)) == 1);
+    // Afterwards a person's press is made again.
+    remote->write("command2");
+    QTRY_COMPARE(madeTexts().last(), QStringLiteral("PgUp"));
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_receiverOverLoopback::comingAgainBuysNoNewBurst()
+{
+    // One word a second after the burst: the time between the floods
+    // gives back next to nothing.
+    wordsPerSecond = 1;
+    start(QHostAddress::LocalHost, AllowList::localNetworks());
+    QByteArray flood;
+    for (int i = 0; i < 50; ++i)
+        flood += "command4";
+    for (int round = 0; round < 3; ++round) {
+        auto remote = connectFrom(QHostAddress::LocalHost);
+        remote->write(flood);
+        QTRY_VERIFY(logCount(QStringLiteral("words: more than 1 a second")) > round);
+        remote->disconnectFromHost();
+        QTRY_COMPARE(logCount(QStringLiteral("closed by the remote")), round + 1);
+    }
+    QVERIFY2(keys.made.size() < WordRateLimit::defaultBurst + 5,
+             qPrintable(QString::number(keys.made.size())));
 }
 
 void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList_data()

@@ -60,7 +60,10 @@ void tst_receiverUnderXvfb::initTestCase()
                    "[Program evince]\nForward=Right\n"
                    "[Program impressive]\nStart=P\nStop=Q\n");
     settings.close();
-    const quint16 port = receiver->start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    const quint16 port = receiver->start(
+        {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+         // The words come faster than a person's; the limit has tests of its own.
+         QStringLiteral("--max-rate"), QStringLiteral("0")});
     QVERIFY2(port != 0, qPrintable(receiver->errors()));
 
     remote.setRemoteHost(QStringLiteral("127.0.0.1"));
@@ -279,7 +282,9 @@ void tst_receiverUnderXvfb::theLossOfTheDisplayIsNoticedAtOnce()
     auto ownXvfb = std::make_unique<XvfbServer>();
     QVERIFY(!ownXvfb->display().isEmpty());
     ReceiverProcess ownReceiver(ownXvfb->display());
-    QVERIFY2(ownReceiver.start({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}) != 0,
+    QVERIFY2(ownReceiver.start(
+                 {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")})
+                 != 0,
              qPrintable(ownReceiver.errors()));
     ownXvfb.reset();
     // No word comes: the receiver must notice by itself.

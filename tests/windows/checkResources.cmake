@@ -26,7 +26,7 @@ file(SIZE ${ICO} icoSize)
 file(READ ${ICO} made HEX)
 file(READ ${extracted} fromExe HEX LIMIT ${icoSize})
 if(NOT made STREQUAL fromExe)
-  message(FATAL_ERROR "the icon in ${EXE} is not tolvane.ico")
+  message(FATAL_ERROR "the icon in ${EXE} is not ${ICO}")
 endif()
 # Every size that Windows asks for, from the smallest list to the largest tile.
 execute_process(COMMAND ${ICOTOOL} -l ${extracted} OUTPUT_VARIABLE listed RESULT_VARIABLE failed)

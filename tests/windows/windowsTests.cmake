@@ -22,7 +22,7 @@ foreach(_program tolvane tolvane-receiver)
     set(_nm -DNM=${TOLVANE_MINGW_NM})
   endif()
   add_test(NAME ${_program}_exeResources
-    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${_program}> -DICO=${TOLVANE_ICON}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${_program}> -DICO=$<TARGET_PROPERTY:${_program},TOLVANE_ICON>
             -DVERSION=${PROJECT_VERSION} -DSHOWN=${TOLVANE_RC_VERSION} ${_nm}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/exeResources/${_program}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/checkResources.cmake)
@@ -66,6 +66,14 @@ add_test(NAME tst_SendInputKeyMaker
           $<TARGET_FILE:tst_SendInputKeyMaker>)
 set_tests_properties(tst_SendInputKeyMaker PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The receiver's window on Windows' own platform: it shows, and asks about a
+# connection that it does not know.
+add_test(NAME tolvane_receiverSmokeOnWine
+  COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokeReceiver.sh
+          $<TARGET_FILE:tolvane-receiver>)
+set_tests_properties(tolvane_receiverSmokeOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED realHome
+  ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
 add_test(NAME tolvane_installerBuild
   COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake

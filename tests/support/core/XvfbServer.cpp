@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const QString &screen)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty())
@@ -16,8 +16,7 @@ XvfbServer::XvfbServer()
     endsWithItsParent(process);
     // -displayfd 1: it writes the display number it took to its output.
     process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("640x480x24")});
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
     QByteArray out;
     QElapsedTimer timer;
     timer.start();

@@ -12,7 +12,8 @@
 class XvfbServer
 {
   public:
-    XvfbServer();
+    // screen: WIDTHxHEIGHTxDEPTH.
+    explicit XvfbServer(const QString &screen = QStringLiteral("640x480x24"));
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;

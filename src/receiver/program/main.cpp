@@ -10,6 +10,9 @@
 #include "receiver/receiver.h"
 #include "receiver/receiverOptions.h"
 #include "receiver/stopOnSignals.h"
+#include "receiver/trustList.h"
+#include "receiver/window/frmReceiver.h"
+#include "receiver/window/runReceiverWindow.h"
 #if defined(TOLVANE_WEB_REMOTE)
 #include "receiver/phonePairing.h"
 #include "receiver/webRemote.h"
@@ -46,6 +49,61 @@ void logLine(const QString &peer, const QString &text)
                           + QStringLiteral("  ") + peer + QStringLiteral("  ") + text);
 }
 
+// What the trusted list means for whoever reads the start-up lines.
+QString trustText(const Receiver &receiver)
+{
+    if (receiver.openToAll())
+        return QStringLiteral("Trusted remotes: none given, so any allowed peer may steer, and a new one "
+                              "replaces the one before; --trust ADDRESS lets only that remote in");
+    return QStringLiteral("Trusted remotes: %1; any other is turned away (there is no window to ask in)")
+        .arg(receiver.trust().remotes().join(QStringLiteral(", ")));
+}
+
+#if defined(TOLVANE_WEB_REMOTE)
+// The browser remote, the second door, for the console and the window alike.
+struct WebDoor
+{
+    std::unique_ptr<PhonePairing> pairing;
+    std::unique_ptr<WebRemote> web;
+};
+
+// Throws ListenFailure with the exit status when the receiver cannot go on.
+void openWebDoor(const ReceiverOptions &options, Receiver &receiver, WebDoor &door)
+{
+    if (!options.web)
+        return;
+    try {
+        door.pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
+    } catch (const TolvaneError &error) {
+        throw ListenFailure{2, error.description()};
+    }
+    door.web = std::make_unique<WebRemote>(
+        options.webAddress, options.webPort, options.allowed, *door.pairing,
+        [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, logLine);
+    try {
+        door.web->listen();
+    } catch (const ListenFailure &failure) {
+        if (options.webGiven)
+            throw;
+        // Its default port taken need not keep the remote's own door shut.
+        printLine(stderr, QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
+        door.web.reset();
+    }
+    if (door.web && options.pair) {
+        // A Windows console may not have the half blocks in its code page.
+#if defined(Q_OS_WIN)
+        constexpr bool asciiOnly = true;
+#else
+        constexpr bool asciiOnly = false;
+#endif
+        WebRemote *web = door.web.get();
+        const auto printPairing = [web]() { printLine(stdout, web->pairingText(asciiOnly)); };
+        QObject::connect(door.pairing.get(), &PhonePairing::secretChanged, web, printPairing);
+        printPairing();
+    }
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,12 +114,15 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
 #endif
-    QCoreApplication app(argc, argv);
+    const bool window = wantsWindow(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        window ? makeWindowApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-receiver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_RECEIVER_VERSION));
 
     ReceiverOptions options;
     ProgramBindings bindings;
+    TrustList trust;
     const QString settingsPath = buttonSettingsPath();
     try {
         options = parseReceiverOptions(QCoreApplication::arguments());
@@ -74,12 +135,34 @@ int main(int argc, char *argv[])
             return 0;
         }
         bindings = ProgramBindings::read(settingsPath);
+        trust = TrustList(settingsPath);
+        for (const QHostAddress &address : options.trusted)
+            trust.addGiven(address);
     } catch (const TolvaneError &error) {
         return fail(2, error.description());
     }
     if (options.printConfig) {
         std::fputs(bindings.text(settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(), stdout);
         return 0;
+    }
+
+#if !defined(TOLVANE_WEB_REMOTE)
+    if (options.webGiven || options.pair)
+        return fail(2, QStringLiteral("this receiver is built without the browser remote"));
+#endif
+
+    if (window) {
+#if defined(TOLVANE_WEB_REMOTE)
+        WebDoor door;
+        return runReceiverWindow(options, bindings, trust, logLine,
+                                 [&options, &door](Receiver &receiver, frmReceiver &shown) {
+                                     openWebDoor(options, receiver, door);
+                                     if (door.web)
+                                         shown.showBrowserRemote(*door.web, *door.pairing);
+                                 });
+#else
+        return runReceiverWindow(options, bindings, trust, logLine, [](Receiver &, frmReceiver &) {});
+#endif
     }
 
     std::unique_ptr<KeyMaker> keys;
@@ -90,55 +173,27 @@ int main(int argc, char *argv[])
     }
 
     Receiver receiver(options, bindings, *keys, logLine);
+    receiver.setTrust(trust, false);
     try {
         receiver.listen();
     } catch (const ListenFailure &failure) {
         return fail(failure.exitStatus, failure.message);
     }
 #if defined(TOLVANE_WEB_REMOTE)
-    std::unique_ptr<PhonePairing> pairing;
-    std::unique_ptr<WebRemote> web;
-    if (options.web) {
-        try {
-            pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
-        } catch (const TolvaneError &error) {
-            return fail(2, error.description());
-        }
-        web = std::make_unique<WebRemote>(
-            options.webAddress, options.webPort, options.allowed, *pairing,
-            [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, logLine);
-        try {
-            web->listen();
-        } catch (const ListenFailure &failure) {
-            if (options.webGiven)
-                return fail(failure.exitStatus, failure.message);
-            // Its default port taken need not keep the remote's own door shut.
-            printLine(stderr,
-                      QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
-            web.reset();
-        }
+    WebDoor door;
+    try {
+        openWebDoor(options, receiver, door);
+    } catch (const ListenFailure &failure) {
+        return fail(failure.exitStatus, failure.message);
     }
-    if (web && options.pair) {
-        // A Windows console may not have the half blocks in its code page.
-#if defined(Q_OS_WIN)
-        constexpr bool asciiOnly = true;
-#else
-        constexpr bool asciiOnly = false;
-#endif
-        const auto printPairing = [&web]() { printLine(stdout, web->pairingText(asciiOnly)); };
-        QObject::connect(pairing.get(), &PhonePairing::secretChanged, web.get(), printPairing);
-        printPairing();
-    }
-#else
-    if (options.webGiven || options.pair)
-        return fail(2, QStringLiteral("this receiver is built without the browser remote"));
+    const std::unique_ptr<WebRemote> &web = door.web;
 #endif
 
-    stopOnSignals(&app, [](const char *signalName) {
+    stopOnSignals(app.get(), [](const char *signalName) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping on %1").arg(QLatin1String(signalName)));
     });
     KeyMakerWatch watch(*keys);
-    QObject::connect(&watch, &KeyMakerWatch::lost, &app, [](const QString &why) {
+    QObject::connect(&watch, &KeyMakerWatch::lost, app.get(), [](const QString &why) {
         logLine(QStringLiteral("-"), QStringLiteral("stopping: %1; no key can be made any more").arg(why));
         QCoreApplication::exit(5);
     });
@@ -165,9 +220,10 @@ int main(int argc, char *argv[])
                               .arg(range.contains(QLatin1Char(':')) ? QStringLiteral("IPv6 and IPv4")
                                                                     : QStringLiteral("IPv4"),
                                    range));
+    printLine(stdout, trustText(receiver));
     printLine(stdout, QStringLiteral("Buttons from %1%2")
                           .arg(settingsPath, QFileInfo::exists(settingsPath)
                                                  ? QString()
                                                  : QStringLiteral(" (not there: the defaults)")));
-    return app.exec();
+    return QCoreApplication::exec();
 }

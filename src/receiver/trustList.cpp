@@ -1,0 +1,147 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "receiver/trustList.h"
+
+#include "platform/TolvaneError.h"
+#include "receiver/allowList.h"
+#include "receiver/quotedText.h"
+#include "receiver/readSettingsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString sectionName = QStringLiteral("Trusted");
+const QString sectionLine = QLatin1Char('[') + sectionName + QLatin1Char(']');
+const QString remotesKey = QStringLiteral("Remotes");
+
+bool isSectionLine(const QString &line)
+{
+    return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+}
+
+} // namespace
+
+TrustList::TrustList(const QString &settingsPath)
+    : path(settingsPath)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    for (const SettingsLine &line : readSettingsFile(path)) {
+        if (line.section.compare(sectionName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (line.name.compare(remotesKey, Qt::CaseInsensitive) != 0)
+            throw TolvaneError(QStringLiteral("%1 line %2: [%3] holds only %4=ADDRESS ADDRESS ..., not %5")
+                                   .arg(path)
+                                   .arg(line.number)
+                                   .arg(sectionName, remotesKey, quotedText(line.name)));
+        for (const QString &text : line.value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QHostAddress address(text);
+            if (address.isNull())
+                throw TolvaneError(QStringLiteral("%1 line %2: [%3] %4: %5 is not an address")
+                                       .arg(path)
+                                       .arg(line.number)
+                                       .arg(sectionName, remotesKey, quotedText(text)));
+            if (!saved.contains(key(address)))
+                saved << key(address);
+        }
+    }
+}
+
+QString TrustList::key(const QHostAddress &address)
+{
+    return plainAddress(address).toString();
+}
+
+void TrustList::addGiven(const QHostAddress &address)
+{
+    if (!given.contains(key(address)))
+        given << key(address);
+}
+
+TrustList::Verdict TrustList::verdict(const QHostAddress &address) const
+{
+    const QString text = key(address);
+    if (saved.contains(text) || given.contains(text) || once.contains(text))
+        return Verdict::Trusted;
+    return refused.contains(text) ? Verdict::Refused : Verdict::Unknown;
+}
+
+QStringList TrustList::remotes() const
+{
+    QStringList all = given;
+    for (const QString &text : saved)
+        if (!all.contains(text))
+            all << text;
+    return all;
+}
+
+void TrustList::allowOnce(const QHostAddress &address)
+{
+    refused.remove(key(address));
+    once.insert(key(address));
+}
+
+void TrustList::allowAlways(const QHostAddress &address)
+{
+    refused.remove(key(address));
+    if (saved.contains(key(address)))
+        return;
+    saved << key(address);
+    save();
+}
+
+void TrustList::remove(const QString &addressText)
+{
+    given.removeAll(addressText);
+    once.remove(addressText);
+    if (saved.removeAll(addressText) > 0)
+        save();
+}
+
+void TrustList::refuse(const QHostAddress &address)
+{
+    once.remove(key(address));
+    refused.insert(key(address));
+}
+
+// Rewrites the [Trusted] section only: the user's lines and comments about
+// the buttons stay as they were written.
+void TrustList::save() const
+{
+    if (path.isEmpty())
+        return;
+    QStringList kept;
+    {
+        // Closed before the new file takes its place: Windows renames over
+        // no open file.
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            bool inSection = false;
+            while (!old.atEnd()) {
+                QString line = QString::fromUtf8(old.readLine());
+                line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
+                if (isSectionLine(line.trimmed()))
+                    inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
+                if (!inSection)
+                    kept << line;
+            }
+        }
+    }
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    if (!saved.isEmpty()) {
+        if (!kept.isEmpty())
+            kept << QString();
+        kept << sectionLine << remotesKey + QLatin1Char('=') + saved.join(QLatin1Char(' '));
+    }
+    QSaveFile file(path);
+    // Lines end in \n on every system, as the settings reader takes them.
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write((kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit())
+        throw TolvaneError(
+            QStringLiteral("the trusted remotes cannot be kept in %1: %2").arg(path, file.errorString()));
+}

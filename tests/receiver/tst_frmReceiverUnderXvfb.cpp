@@ -1,0 +1,307 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/make/makeLoginStart.h"
+#include "platform/x11/X11KeyMaker.h"
+#include "receiver/window/frmReceiver.h"
+#include "support/core/FakeKeyMaker.h"
+#include "support/core/FocusedX11Window.h"
+#include "support/core/WindowManagerProcess.h"
+#include "support/core/XvfbServer.h"
+#include "support/core/spinUntil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+XvfbServer *xvfb = nullptr;
+WindowManagerProcess *windowManager = nullptr;
+
+// In the namespace of tests/support/core/inOwnNetwork.sh: this computer's
+// address on its network, then a remote's on the same network.
+QStringList networkAddresses()
+{
+    if (qEnvironmentVariableIsEmpty("TOLVANE_TEST_OWN_NETWORK"))
+        return {};
+    return {QStringLiteral("198.51.100.1"), QStringLiteral("198.51.100.2")};
+}
+} // namespace
+
+// The window on an X server of the test's own, under a real window manager
+// with a tray (icewm), beside a window of the test's own that stands for the
+// slideshow and holds the keyboard focus.
+class tst_frmReceiverUnderXvfb : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void thePromptLeavesTheFocusWhereItWas_data();
+    void thePromptLeavesTheFocusWhereItWas();
+    void aClickOnThePromptLeavesTheFocusToo();
+    void theAddressShownIsOneAPeerCanConnectTo();
+    void pauseKeepsTheKeysFromTheSlideshow();
+    void closingGoesToTheTrayAndQuitEnds();
+    void screenshots();
+
+  private:
+    void start(const QHostAddress &address, quint16 port = 0, KeyMaker *keyMaker = nullptr);
+    void clickOn(QWidget *widget);
+    std::unique_ptr<QTcpSocket> connectFrom(const QString &from);
+    QLabel *label(const QString &name) const { return window->findChild<QLabel *>(name); }
+
+    QTemporaryDir folder;
+    FakeKeyMaker keys;
+    std::unique_ptr<LoginStart> loginStart = makeLoginStart();
+    std::unique_ptr<FocusedX11Window> slideshow;
+    std::unique_ptr<Receiver> receiver;
+    std::unique_ptr<frmReceiver> window;
+    std::unique_ptr<QTcpSocket> remote;
+};
+
+void tst_frmReceiverUnderXvfb::initTestCase()
+{
+    if (xvfb->display().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no Xvfb to start (install xvfb): ") + xvfb->failure()));
+    QVERIFY2(windowManager->isReady(), qPrintable(windowManager->failure()));
+}
+
+void tst_frmReceiverUnderXvfb::init()
+{
+    keys = FakeKeyMaker();
+    QFile::remove(folder.filePath(QStringLiteral("tolvane-receiver.conf")));
+    slideshow = std::make_unique<FocusedX11Window>(xvfb->display().toStdString());
+}
+
+void tst_frmReceiverUnderXvfb::cleanup()
+{
+    remote.reset();
+    window.reset();
+    receiver.reset();
+    slideshow.reset();
+}
+
+void tst_frmReceiverUnderXvfb::start(const QHostAddress &address, quint16 port, KeyMaker *keyMaker)
+{
+    ReceiverOptions options;
+    options.address = address;
+    options.port = port;
+    receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keyMaker ? *keyMaker : keys,
+                                          [](const QString &, const QString &) {});
+    receiver->setTrust(TrustList(folder.filePath(QStringLiteral("tolvane-receiver.conf"))), true);
+    receiver->listen();
+    window =
+        std::make_unique<frmReceiver>(*receiver, *loginStart, QStringLiteral("tolvane-receiver"), QString());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The slideshow is in front again, as it is during a talk.
+    slideshow->takeFocus();
+    QTRY_VERIFY(slideshow->hasFocus());
+}
+
+std::unique_ptr<QTcpSocket> tst_frmReceiverUnderXvfb::connectFrom(const QString &from)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!from.isEmpty() && !socket->bind(QHostAddress(from)))
+        qWarning("cannot bind %s", qPrintable(from));
+    socket->connectToHost(label(QStringLiteral("lblAddress"))->text(),
+                          label(QStringLiteral("lblPort"))->text().section(QLatin1Char(' '), 1).toUShort());
+    if (!socket->waitForConnected(5000))
+        qWarning("not connected: %s", qPrintable(socket->errorString()));
+    return socket;
+}
+
+void tst_frmReceiverUnderXvfb::thePromptLeavesTheFocusWhereItWas_data()
+{
+    QTest::addColumn<bool>("prompt");
+    QTest::newRow("the prompt") << true;
+    // Shows that this window manager does give a new window the focus, so
+    // that the prompt keeping away from it means something.
+    QTest::newRow("a plain window, for comparison") << false;
+}
+
+void tst_frmReceiverUnderXvfb::thePromptLeavesTheFocusWhereItWas()
+{
+    QFETCH(bool, prompt);
+    start(QHostAddress(QStringLiteral("127.0.0.1")));
+    QWidget plain;
+    QWidget *shown = &plain;
+    if (prompt) {
+        remote = connectFrom(QStringLiteral("127.0.0.2"));
+        QTRY_VERIFY(window->trustPrompt().isVisible());
+        shown = &window->trustPrompt();
+    } else {
+        plain.resize(200, 100);
+        plain.show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(slideshow->syncWithWindowManager());
+    if (prompt) {
+        QVERIFY(slideshow->hasFocus());
+        QVERIFY(slideshow->isActive());
+        QVERIFY(!window->trustPrompt().isActiveWindow());
+    } else {
+        QTRY_VERIFY(!slideshow->hasFocus());
+    }
+}
+
+void tst_frmReceiverUnderXvfb::aClickOnThePromptLeavesTheFocusToo()
+{
+    start(QHostAddress(QStringLiteral("127.0.0.1")));
+    remote = connectFrom(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(window->trustPrompt().isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
+    QVERIFY(slideshow->syncWithWindowManager());
+    // Nothing of ours covers it: the tray's notification keeps away.
+    clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
+    QTRY_VERIFY(receiver->hasRemote());
+    QVERIFY(slideshow->syncWithWindowManager());
+    QVERIFY(slideshow->hasFocus());
+    // Its words now make keys, and they would go to the slideshow.
+    remote->write("command1command2");
+    QTRY_COMPARE(keys.made.size(), 2);
+}
+
+void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
+{
+    // The namespace's only interface is loopback, with one more address on it
+    // that stands for this computer's address on the network.
+    const QString network = networkAddresses().value(0);
+    if (network.isEmpty())
+        QSKIP("not in a network namespace of the test's own (tests/support/core/inOwnNetwork.sh)");
+    start(QHostAddress::Any);
+    QCOMPARE(label(QStringLiteral("lblAddress"))->text(), network);
+    QVERIFY(label(QStringLiteral("lblOtherAddresses"))->text().isEmpty()
+            || !label(QStringLiteral("lblOtherAddresses"))->text().contains(QLatin1String("127.0.0.1")));
+    remote = connectFrom(QString());
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(receiver->waiting(), QStringList{network});
+}
+
+// A real click, through the X server and the window manager.
+void tst_frmReceiverUnderXvfb::clickOn(QWidget *widget)
+{
+    const QPoint middle = widget->mapToGlobal(widget->rect().center());
+    QCOMPARE(QApplication::widgetAt(middle), widget);
+    slideshow->clickAt(middle.x(), middle.y());
+}
+
+// The keys are real ones, made through XTEST, and reach the slideshow.
+void tst_frmReceiverUnderXvfb::pauseKeepsTheKeysFromTheSlideshow()
+{
+    X11KeyMaker xtest;
+    start(QHostAddress(QStringLiteral("127.0.0.1")), 0, &xtest);
+    remote = connectFrom(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(window->trustPrompt().isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
+    QVERIFY(slideshow->syncWithWindowManager());
+    clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
+    QTRY_VERIFY(receiver->hasRemote());
+    auto *presses = window->findChild<QListWidget *>(QStringLiteral("lstPresses"));
+    auto keysAfter = [&](const QByteArray &words) {
+        const int before = presses->count();
+        slideshow->poll();
+        slideshow->keys.clear();
+        remote->write(words);
+        // Once the window lists them, their keys have left for the server.
+        const int count = int(words.count("command"));
+        const bool listed = spinUntil([&] { return presses->count() >= std::min(before + count, 6); }, 10000);
+        slideshow->poll();
+        return listed ? slideshow->keys : std::vector<std::string>{"(not listed)"};
+    };
+    QCOMPARE(keysAfter("command2"), std::vector<std::string>{"Prior"});
+    // Pause, as from the tray icon's menu: no click on the window, whose
+    // focus would take the keys.
+    window->findChild<QCheckBox *>(QStringLiteral("chkPause"))->setChecked(true);
+    QCOMPARE(keysAfter("command2command4"), std::vector<std::string>());
+    QVERIFY(presses->item(0)->text().endsWith(QLatin1String("Stop: paused: Esc not made")));
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+    window->findChild<QCheckBox *>(QStringLiteral("chkPause"))->setChecked(false);
+    QCOMPARE(keysAfter("command4"), std::vector<std::string>{"Escape"});
+    QVERIFY(slideshow->hasFocus());
+}
+
+void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()
+{
+    start(QHostAddress(QStringLiteral("127.0.0.1")));
+    QVERIFY(window->tray());
+    QVERIFY(window->tray()->isVisible());
+    QSignalSpy quit(window.get(), &frmReceiver::quitRequested);
+    window->close();
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(!window->isMinimized());
+    // Still there, and still asking.
+    remote = connectFrom(QStringLiteral("127.0.0.3"));
+    QTRY_VERIFY(window->trustPrompt().isVisible());
+    QVERIFY(slideshow->syncWithWindowManager());
+    QVERIFY(slideshow->hasFocus());
+    window->tray()->activated(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(window->isVisible());
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdQuit")), Qt::LeftButton);
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(!window->tray()->isVisible());
+}
+
+// With TOLVANE_SCREENSHOTS=FOLDER: the window waiting, asking and steered.
+void tst_frmReceiverUnderXvfb::screenshots()
+{
+    const QString out = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("TOLVANE_SCREENSHOTS is not set");
+    QDir().mkpath(out);
+    // As a user sees it: the network's addresses and the default port, where
+    // the namespace has them.
+    const QStringList network = networkAddresses();
+    if (network.size() >= 2)
+        start(QHostAddress::Any, 50001);
+    else
+        start(QHostAddress(QStringLiteral("127.0.0.1")));
+    window->resize(520, 560);
+    QVERIFY(window->grab().save(out + QStringLiteral("/receiver-waiting.png")));
+    remote = connectFrom(network.size() >= 2 ? network.at(1) : QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(window->trustPrompt().isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
+    QVERIFY(window->trustPrompt().grab().save(out + QStringLiteral("/receiver-prompt.png")));
+    QTest::mouseClick(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAlways")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(receiver->hasRemote());
+    remote->write("command3command1command1command2command1");
+    QTRY_COMPARE(keys.made.size(), 5);
+    QVERIFY(window->grab().save(out + QStringLiteral("/receiver-steered.png")));
+}
+
+// The display and its window manager come first: the application opens it.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    XvfbServer server(QStringLiteral("1024x768x24"));
+    xvfb = &server;
+    if (server.display().isEmpty()) {
+        std::fputs("SKIP: no Xvfb to start (install xvfb)\n", stdout);
+        return 77;
+    }
+    WindowManagerProcess manager(server.display());
+    windowManager = &manager;
+    // Nor on the session's bus: a tray icon there would show in the user's own panel.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
+    qputenv("DISPLAY", server.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tst_frmReceiverUnderXvfb test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmReceiverUnderXvfb.moc"

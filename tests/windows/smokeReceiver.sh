@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# The receiver's window on Wine, on Windows' own platform, under an Xvfb of
+# this test's own: it shows, and a connection from loopback that it does not
+# know brings up the question whether to let it steer. Run through
+# wineRun.sh --shell.
+#
+#   smokeReceiver.sh tolvane-receiver.exe
+set -euo pipefail
+exe="$1"
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work="$(mktemp -d)"
+pids=()
+finish() {
+  local pid
+  exec 3>&- 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -20 "$log"; done
+  exit 1
+}
+waitFor() { # file pattern seconds
+  local tries=$(($3 * 10))
+  while [ "$tries" -gt 0 ]; do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+windows() { xdotool search --onlyvisible --name '^Tolvane Receiver$' 2>/dev/null | wc -l; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+waitFor "$work/display" '[0-9]' 20 || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+# A port that was free a moment ago, on loopback.
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+"$WINE" "$exe" --listen "127.0.0.1:$port" >"$work/receiver.log" 2>&1 &
+pids+=($!)
+timeout 120 xdotool search --sync --onlyvisible --name '^Tolvane Receiver$' >/dev/null 2>&1 ||
+  fail "the window did not show"
+echo "the window shows on $DISPLAY"
+[ "$(windows)" -eq 1 ] || fail "$(windows) windows show before anything connected"
+
+for _ in $(seq 100); do
+  exec 3<>"/dev/tcp/127.0.0.1/$port" 2>/dev/null && break
+  sleep 0.2
+done
+printf command1 >&3 || fail "nothing listens on port $port"
+for _ in $(seq 300); do
+  [ "$(windows)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(windows)" -ge 2 ] || fail "no question came up for the connection from 127.0.0.1"
+echo "the question whether 127.0.0.1 may steer came up"
