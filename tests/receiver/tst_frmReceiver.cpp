@@ -44,6 +44,7 @@ class tst_frmReceiver : public QObject
     void startsAtLoginOnlyWhenTicked();
     void saysWhyNoKeysCanBeMade();
     void showsThePhonesPairingCodeOnlyWhenAsked();
+    void listsThePairedPhonesAndRemovesOne();
 
   private:
     void start(const QString &problem = QString());
@@ -353,6 +354,43 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
     }
     QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Test phone")));
     QTRY_VERIFY(!code->isVisible());
+#endif
+}
+
+void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
+{
+#if !defined(TOLVANE_WEB_REMOTE)
+    QSKIP("built without the browser remote");
+#else
+    start();
+    // A file of its own: the folder outlives each test.
+    PhonePairing pairing(folder.filePath(QStringLiteral("phones-listed.json")));
+    WebRemote web(
+        QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
+        [](const QString &, const QString &) {});
+    web.listen();
+    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone before the window")));
+    window->showBrowserRemote(web, pairing);
+    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone after it")));
+
+    auto *phones = control<QListWidget>(QStringLiteral("lstPhones"));
+    auto *remove = control<QPushButton>(QStringLiteral("cmdRemovePhone"));
+    QTRY_VERIFY(phones->isVisible());
+    QCOMPARE(phones->count(), 2);
+    QVERIFY(phones->item(0)->text().startsWith(QLatin1String("Phone before the window")));
+    QVERIFY(phones->item(1)->text().startsWith(QLatin1String("Phone after it")));
+    QVERIFY(!remove->isEnabled());
+
+    QSignalSpy removed(&pairing, &PhonePairing::phoneRemoved);
+    const QString second = pairing.phones().at(1).id;
+    phones->setCurrentRow(1);
+    QTRY_VERIFY(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().toString(), second);
+    QCOMPARE(pairing.phones().size(), 1);
+    QTRY_COMPARE(phones->count(), 1);
+    QVERIFY(phones->item(0)->text().startsWith(QLatin1String("Phone before the window")));
 #endif
 }
 

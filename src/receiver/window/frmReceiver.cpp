@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QNetworkInterface>
 #include <QPainter>
@@ -72,6 +73,9 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     , cmdPairPhone(new QPushButton(QStringLiteral("Pair a p&hone"), this))
     , picPairingCode(new QLabel(this))
     , lblPairingAddress(makeLabel(QStringLiteral("lblPairingAddress"), 1.0, false, this))
+    , fraPhones(new QGroupBox(QStringLiteral("Paired phones"), this))
+    , lstPhones(new QListWidget(fraPhones))
+    , cmdRemovePhone(new QPushButton(QStringLiteral("R&emove"), fraPhones))
     , mnuTray(new QMenu(this))
     , prompt(std::make_unique<frmTrustPrompt>())
 {
@@ -91,6 +95,11 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     cmdPairPhone->setObjectName(QStringLiteral("cmdPairPhone"));
     cmdPairPhone->setCheckable(true);
     picPairingCode->setObjectName(QStringLiteral("picPairingCode"));
+    fraPhones->setObjectName(QStringLiteral("fraPhones"));
+    lstPhones->setObjectName(QStringLiteral("lstPhones"));
+    cmdRemovePhone->setObjectName(QStringLiteral("cmdRemovePhone"));
+    cmdRemovePhone->setEnabled(false);
+    fraPhones->hide();
     for (QWidget *phone : {static_cast<QWidget *>(lblBrowserRemote), static_cast<QWidget *>(cmdPairPhone),
                            static_cast<QWidget *>(picPairingCode), static_cast<QWidget *>(lblPairingAddress)})
         phone->hide();
@@ -128,9 +137,14 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     layout->addWidget(lblPairingAddress);
     layout->addWidget(presses, 1);
     layout->addWidget(trusted);
+    auto *phonesLayout = new QHBoxLayout(fraPhones);
+    phonesLayout->addWidget(lstPhones, 1);
+    phonesLayout->addWidget(cmdRemovePhone, 0, Qt::AlignTop);
+    layout->addWidget(fraPhones);
     layout->addLayout(bottom);
     lstPresses->setMinimumHeight(lstPresses->fontMetrics().height() * (pressesShown + 1));
     lstTrusted->setMaximumHeight(lstTrusted->fontMetrics().height() * 5);
+    lstPhones->setMaximumHeight(lstPhones->fontMetrics().height() * 5);
     resize(520, 620);
 
     chkLoginStart->setChecked(loginStart.isOn());
@@ -164,6 +178,8 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     connect(cmdRemove, &QPushButton::clicked, this, &frmReceiver::cmdRemove_Click);
     connect(cmdQuit, &QPushButton::clicked, this, &frmReceiver::cmdQuit_Click);
     connect(cmdPairPhone, &QPushButton::clicked, this, &frmReceiver::cmdPairPhone_Click);
+    connect(lstPhones, &QListWidget::itemSelectionChanged, this, &frmReceiver::lstPhones_SelectionChanged);
+    connect(cmdRemovePhone, &QPushButton::clicked, this, &frmReceiver::cmdRemovePhone_Click);
 
     showAddress();
     showState();
@@ -349,11 +365,14 @@ void frmReceiver::showBrowserRemote(const WebRemote &webRemote, PhonePairing &pa
 {
 #if defined(TOLVANE_WEB_REMOTE)
     web = &webRemote;
+    phonePairing = &pairing;
     lblBrowserRemote->setText(QStringLiteral("Or a phone's browser: %1").arg(web->pageAddress()));
     lblBrowserRemote->show();
     cmdPairPhone->show();
     connect(&pairing, &PhonePairing::secretChanged, this, &frmReceiver::pairing_SecretChanged);
     connect(&pairing, &PhonePairing::phonesChanged, this, &frmReceiver::pairing_PhonesChanged);
+    fraPhones->show();
+    showPhones();
 #else
     Q_UNUSED(webRemote)
     Q_UNUSED(pairing)
@@ -375,6 +394,44 @@ void frmReceiver::pairing_PhonesChanged()
 {
     cmdPairPhone->setChecked(false);
     showPairingCode();
+    showPhones();
+}
+
+void frmReceiver::showPhones()
+{
+    lstPhones->clear();
+    cmdRemovePhone->setEnabled(false);
+#if defined(TOLVANE_WEB_REMOTE)
+    if (!phonePairing)
+        return;
+    for (const PairedPhone &phone : phonePairing->phones()) {
+        auto *item =
+            new QListWidgetItem(QStringLiteral("%1, paired %2")
+                                    .arg(phone.name, QLocale().toString(phone.paired, QLocale::ShortFormat)),
+                                lstPhones);
+        item->setData(Qt::UserRole, phone.id);
+    }
+#endif
+}
+
+void frmReceiver::lstPhones_SelectionChanged()
+{
+    cmdRemovePhone->setEnabled(!lstPhones->selectedItems().isEmpty());
+}
+
+// Its pages are cut off at once, and it must be paired again to come back.
+void frmReceiver::cmdRemovePhone_Click()
+{
+#if defined(TOLVANE_WEB_REMOTE)
+    const QList<QListWidgetItem *> selected = lstPhones->selectedItems();
+    if (selected.isEmpty() || !phonePairing)
+        return;
+    try {
+        phonePairing->remove(selected.first()->data(Qt::UserRole).toString());
+    } catch (const TolvaneError &error) {
+        showProblem(error.description());
+    }
+#endif
 }
 
 void frmReceiver::showPairingCode()

@@ -14,6 +14,7 @@ class LoginStart;
 class PhonePairing;
 class WebRemote;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -68,12 +69,15 @@ class frmReceiver : public QWidget
     void cmdPairPhone_Click();
     void pairing_SecretChanged();
     void pairing_PhonesChanged();
+    void lstPhones_SelectionChanged();
+    void cmdRemovePhone_Click();
 
     void showState();
     void showAddress();
     void addHistory(const QString &text);
     void askNext();
     void showPairingCode();
+    void showPhones();
 
     Receiver &receiver;
     LoginStart &loginStart;
@@ -93,7 +97,11 @@ class frmReceiver : public QWidget
     QPushButton *cmdPairPhone;
     QLabel *picPairingCode;
     QLabel *lblPairingAddress;
+    QGroupBox *fraPhones;
+    QListWidget *lstPhones;
+    QPushButton *cmdRemovePhone;
     const WebRemote *web = nullptr;
+    PhonePairing *phonePairing = nullptr;
     QMenu *mnuTray;
     std::unique_ptr<QSystemTrayIcon> trayIcon;
     std::unique_ptr<frmTrustPrompt> prompt;
