@@ -4,6 +4,11 @@
 #include "platform/make/makeLoginStart.h"
 #include "platform/x11/X11KeyMaker.h"
 #include "receiver/window/frmReceiver.h"
+#if defined(TOLVANE_WEB_REMOTE)
+#include "receiver/allowList.h"
+#include "receiver/phonePairing.h"
+#include "receiver/webRemote.h"
+#endif
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/FocusedX11Window.h"
 #include "support/core/WindowManagerProcess.h"
@@ -278,6 +283,20 @@ void tst_frmReceiverUnderXvfb::screenshots()
     remote->write("command3command1command1command2command1");
     QTRY_COMPARE(keys.made.size(), 5);
     QVERIFY(window->grab().save(out + QStringLiteral("/receiver-steered.png")));
+#if defined(TOLVANE_WEB_REMOTE)
+    // And pairing a phone, with the QR code that a phone's camera reads.
+    PhonePairing pairing(folder.filePath(QStringLiteral("phones.json")));
+    WebRemote web(
+        network.size() >= 2 ? QHostAddress(network.first()) : QHostAddress::LocalHost, 50002,
+        AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
+        [](const QString &, const QString &) {});
+    web.listen();
+    window->showBrowserRemote(web, pairing);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdPairPhone")), Qt::LeftButton);
+    QTRY_VERIFY(window->findChild<QLabel *>(QStringLiteral("picPairingCode"))->isVisible());
+    window->resize(520, 900);
+    QVERIFY(window->grab().save(out + QStringLiteral("/receiver-pairing.png")));
+#endif
 }
 
 // The display and its window manager come first: the application opens it.
