@@ -213,26 +213,32 @@ void tst_frmReceiverUnderXvfb::pauseKeepsTheKeysFromTheSlideshow()
     clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
     QTRY_VERIFY(receiver->hasRemote());
     auto *presses = window->findChild<QListWidget *>(QStringLiteral("lstPresses"));
-    auto keysAfter = [&](const QByteArray &words) {
+    auto keysAfter = [&](const QByteArray &words, std::size_t expected) {
         const int before = presses->count();
         slideshow->poll();
         slideshow->keys.clear();
         remote->write(words);
-        // Once the window lists them, their keys have left for the server.
+        // Once the window lists them, their keys have left for the server;
+        // the server may still be on its way to the slideshow with them.
         const int count = int(words.count("command"));
         const bool listed = spinUntil([&] { return presses->count() >= std::min(before + count, 6); }, 10000);
-        slideshow->poll();
+        spinUntil(
+            [&] {
+                slideshow->poll();
+                return slideshow->keys.size() >= expected;
+            },
+            expected > 0 ? 5000 : 0);
         return listed ? slideshow->keys : std::vector<std::string>{"(not listed)"};
     };
-    QCOMPARE(keysAfter("command2"), std::vector<std::string>{"Prior"});
+    QCOMPARE(keysAfter("command2", 1), std::vector<std::string>{"Prior"});
     // Pause, as from the tray icon's menu: no click on the window, whose
     // focus would take the keys.
     window->findChild<QCheckBox *>(QStringLiteral("chkPause"))->setChecked(true);
-    QCOMPARE(keysAfter("command2command4"), std::vector<std::string>());
+    QCOMPARE(keysAfter("command2command4", 0), std::vector<std::string>());
     QVERIFY(presses->item(0)->text().endsWith(QLatin1String("Stop: paused: Esc not made")));
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
     window->findChild<QCheckBox *>(QStringLiteral("chkPause"))->setChecked(false);
-    QCOMPARE(keysAfter("command4"), std::vector<std::string>{"Escape"});
+    QCOMPARE(keysAfter("command4", 1), std::vector<std::string>{"Escape"});
     QVERIFY(slideshow->hasFocus());
 }
 
