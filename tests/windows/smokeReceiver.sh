@@ -10,40 +10,8 @@
 #   smokeReceiver.sh tolvane-receiver.exe
 set -euo pipefail
 exe="$1"
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work="$(mktemp -d)"
-pids=()
-finish() {
-  local pid
-  exec 3>&- 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -20 "$log"; done
-  exit 1
-}
-waitFor() { # file pattern seconds
-  local tries=$(($3 * 10))
-  while [ "$tries" -gt 0 ]; do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
+. "$(dirname "$0")/smokeOnXvfb.sh" xdotool python3
 windows() { xdotool search --onlyvisible --name '^Tolvane Receiver$' 2>/dev/null | wc -l; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-waitFor "$work/display" '[0-9]' 20 || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
 
 # A port that was free a moment ago, on loopback.
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"

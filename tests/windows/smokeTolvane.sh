@@ -10,39 +10,7 @@
 set -euo pipefail
 exe="$1"
 peer="$2"
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work="$(mktemp -d)"
-pids=()
-finish() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -20 "$log"; done
-  exit 1
-}
-waitFor() { # file pattern seconds
-  local tries=$(($3 * 10))
-  while [ "$tries" -gt 0 ]; do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
-
-# A display of our own: Xvfb picks a free one and tells us which.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-waitFor "$work/display" '[0-9]' 20 || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+. "$(dirname "$0")/smokeOnXvfb.sh" xdotool
 
 "$peer" command1 180 >"$work/port" 2>"$work/peer.log" &
 peerPid=$!
