@@ -50,7 +50,7 @@ bench:
 	QT_QPA_PLATFORM=offscreen ./build-bench/bench/tolvane_bench --markdown build-bench/offscreen.md
 	./build-bench/bench/receiver/receiver_bench >build-bench/receiver.txt
 	cat build-bench/receiver.txt
-	/usr/bin/python3 bench/receiver/receiverFromOutside.py --receiver build-bench/src/receiver/tolvane-receiver \
+	/usr/bin/python3 bench/receiver/receiverFromOutside.py --receiver build-bench/src/receiver/program/tolvane-receiver \
 	  --clock build-bench/bench/receiver/bench_keyClock --plain build-bench/bench/receiver/bench_plainKeyServer \
 	  >build-bench/outside.md
 	cat build-bench/outside.md

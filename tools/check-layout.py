@@ -16,7 +16,9 @@ ranks = {
     'src/words': 0, 'src/platform': 0,
     'src/platform/win32': 1, 'src/platform/x11': 1, 'src/platform/qt': 2, 'src/platform/make': 3,
     'src/ui': 4, 'src/settings': 4,
-    'src/about': 5, 'src/app': 6, 'src/receiver': 5,
+    'src/about': 5, 'src/app': 6,
+    # The receiver's rooms: program -> window -> web -> core.
+    'src/receiver/core': 5, 'src/receiver/web': 6, 'src/receiver/window': 7, 'src/receiver/program': 8,
 }
 # What the receiver's programs, tests, fuzzer and benchmark never include.
 remote_only = ('src/app', 'src/about', 'src/ui', 'src/settings', 'tests/support/widgets')

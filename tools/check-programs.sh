@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-receiver="$build/src/receiver/tolvane-receiver"
+receiver="$build/src/receiver/program/tolvane-receiver"
 [ -x "$receiver" ] || { echo "check-programs: build first ($receiver is missing)" >&2; exit 2; }
 programs=(${CHECK_PROGRAMS:-evince qpdfview zathura mupdf})
 ./scripts/install-missing.sh xvfb openbox xdotool imagemagick python3 x11-utils \

@@ -13,7 +13,7 @@
 //   XTEST          the same, once the key has been sent to an Xvfb of our own
 //   window         a window on that Xvfb gets the key press
 #include "platform/x11/X11KeyMaker.h"
-#include "receiver/receiver.h"
+#include "receiver/core/Receiver.h"
 #include "support/core/X11TestWindow.h"
 #include "support/core/XvfbServer.h"
 

@@ -4,7 +4,7 @@
 // libFuzzer target for the browser remote's reading of a request head:
 // whatever arrives, a head it takes is one that a plain reading of the same
 // bytes finds well formed, line by line, with the single Host it answers.
-#include "receiver/httpRequest.h"
+#include "receiver/web/HttpRequest.h"
 
 #include <cstdint>
 #include <cstdlib>

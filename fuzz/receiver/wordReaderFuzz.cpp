@@ -5,7 +5,7 @@
 // cut into reads, the reader finds exactly the words that a plain reading of
 // the whole stream finds, and never holds more than an unfinished word.
 #include "words/commandTable.h"
-#include "receiver/wordReader.h"
+#include "receiver/core/WordReader.h"
 
 #include <cstdint>
 #include <cstdlib>

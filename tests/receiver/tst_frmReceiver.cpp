@@ -3,8 +3,8 @@
 
 #include "platform/make/makeLoginStart.h"
 #if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/phonePairing.h"
-#include "receiver/webRemote.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/web/WebRemote.h"
 #endif
 #include "receiver/window/frmReceiver.h"
 #include "support/core/FakeKeyMaker.h"

@@ -5,9 +5,9 @@
 #include "platform/x11/X11KeyMaker.h"
 #include "receiver/window/frmReceiver.h"
 #if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/allowList.h"
-#include "receiver/phonePairing.h"
-#include "receiver/webRemote.h"
+#include "receiver/core/AllowList.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/web/WebRemote.h"
 #endif
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/FocusedX11Window.h"

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/keyNames.h"
-#include "receiver/receiver.h"
+#include "receiver/core/keyNames.h"
+#include "receiver/core/Receiver.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/runUntilIdle.h"
 #include "support/core/wordOf.h"

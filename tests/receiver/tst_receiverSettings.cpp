@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "receiver/addressesToType.h"
-#include "receiver/allowList.h"
-#include "receiver/buttonActions.h"
-#include "receiver/keyNames.h"
-#include "receiver/programBindings.h"
-#include "receiver/receiver.h"
+#include "receiver/core/addressesToType.h"
+#include "receiver/core/AllowList.h"
+#include "receiver/core/ButtonAction.h"
+#include "receiver/core/keyNames.h"
+#include "receiver/core/ProgramBindings.h"
+#include "receiver/core/Receiver.h"
 #include "words/commandTable.h"
 
 #include <QTemporaryDir>

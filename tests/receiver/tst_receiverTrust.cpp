@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "receiver/keyNames.h"
-#include "receiver/receiver.h"
+#include "receiver/core/keyNames.h"
+#include "receiver/core/Receiver.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/wordOf.h"
 #include "words/commandTable.h"

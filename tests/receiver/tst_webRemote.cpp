@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/buttonActions.h"
-#include "receiver/httpRequest.h"
-#include "receiver/keyNames.h"
-#include "receiver/phonePairing.h"
-#include "receiver/receiver.h"
-#include "receiver/webRemote.h"
+#include "receiver/core/ButtonAction.h"
+#include "receiver/web/HttpRequest.h"
+#include "receiver/core/keyNames.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/core/Receiver.h"
+#include "receiver/web/WebRemote.h"
 #include "support/core/FakeKeyMaker.h"
 
 #include <QJsonDocument>

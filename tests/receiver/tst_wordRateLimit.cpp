@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/wordRateLimit.h"
+#include "receiver/core/WordRateLimit.h"
 
 #include <QtTest>
 

@@ -3,19 +3,19 @@
 
 #include "platform/TolvaneError.h"
 #include "platform/make/makeKeyMaker.h"
-#include "receiver/addressesToType.h"
-#include "receiver/dryRunKeyMaker.h"
-#include "receiver/keyMakerWatch.h"
-#include "receiver/programBindings.h"
-#include "receiver/receiver.h"
-#include "receiver/receiverOptions.h"
-#include "receiver/stopOnSignals.h"
-#include "receiver/trustList.h"
+#include "receiver/core/addressesToType.h"
+#include "receiver/core/DryRunKeyMaker.h"
+#include "receiver/core/KeyMakerWatch.h"
+#include "receiver/core/ProgramBindings.h"
+#include "receiver/core/Receiver.h"
+#include "receiver/core/ReceiverOptions.h"
+#include "receiver/core/stopOnSignals.h"
+#include "receiver/core/TrustList.h"
 #include "receiver/window/frmReceiver.h"
 #include "receiver/window/runReceiverWindow.h"
 #if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/phonePairing.h"
-#include "receiver/webRemote.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/web/WebRemote.h"
 #endif
 
 #include <QCoreApplication>

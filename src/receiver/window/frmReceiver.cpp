@@ -5,11 +5,11 @@
 
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
-#include "receiver/addressesToType.h"
+#include "receiver/core/addressesToType.h"
 #if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/phonePairing.h"
-#include "receiver/qrCode.h"
-#include "receiver/webRemote.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/web/QrCode.h"
+#include "receiver/web/WebRemote.h"
 #endif
 #include "words/commandTable.h"
 

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "receiver/receiver.h"
+#include "receiver/core/Receiver.h"
 #include "receiver/window/frmTrustPrompt.h"
 
 #include <QSystemTrayIcon>

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "receiver/receiver.h"
+#include "receiver/core/Receiver.h"
 
 #include <QWidget>
 

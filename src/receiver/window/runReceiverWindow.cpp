@@ -5,10 +5,10 @@
 
 #include "platform/make/makeKeyMaker.h"
 #include "platform/make/makeLoginStart.h"
-#include "receiver/dryRunKeyMaker.h"
-#include "receiver/keyMakerWatch.h"
-#include "receiver/stopOnSignals.h"
-#include "receiver/unavailableKeyMaker.h"
+#include "receiver/core/DryRunKeyMaker.h"
+#include "receiver/core/KeyMakerWatch.h"
+#include "receiver/core/stopOnSignals.h"
+#include "receiver/core/UnavailableKeyMaker.h"
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "receiver/programBindings.h"
-#include "receiver/receiver.h"
+#include "receiver/core/ProgramBindings.h"
+#include "receiver/core/Receiver.h"
 
 class frmReceiver;
 

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/readSettingsFile.h"
+#include "receiver/core/readSettingsFile.h"
 
 #include "platform/TolvaneError.h"
-#include "receiver/quotedText.h"
+#include "receiver/core/quotedText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "receiver/buttonActions.h"
+#include "receiver/core/ButtonAction.h"
 
 #include <QStringList>
 #include <string>

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/buttonActions.h"
+#include "receiver/core/ButtonAction.h"
 
-#include "receiver/keyNames.h"
-#include "receiver/programBindings.h"
+#include "receiver/core/keyNames.h"
+#include "receiver/core/ProgramBindings.h"
 
 #include <QDir>
 #include <QStandardPaths>

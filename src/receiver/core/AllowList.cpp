@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/allowList.h"
+#include "receiver/core/AllowList.h"
 
 #include <QNetworkInterface>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/receiver.h"
+#include "receiver/core/Receiver.h"
 
 #include "platform/KeyMaker.h"
 #include "platform/TolvaneError.h"

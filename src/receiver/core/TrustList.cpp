@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/trustList.h"
+#include "receiver/core/TrustList.h"
 
 #include "platform/TolvaneError.h"
-#include "receiver/allowList.h"
-#include "receiver/quotedText.h"
-#include "receiver/readSettingsFile.h"
+#include "receiver/core/AllowList.h"
+#include "receiver/core/quotedText.h"
+#include "receiver/core/readSettingsFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/webRemote.h"
+#include "receiver/web/WebRemote.h"
 
 #include "platform/TolvaneError.h"
-#include "receiver/httpRequest.h"
-#include "receiver/phonePairing.h"
-#include "receiver/qrCode.h"
-#include "receiver/receiver.h"
-#include "receiver/remotePage.h"
+#include "receiver/web/HttpRequest.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/web/QrCode.h"
+#include "receiver/core/Receiver.h"
+#include "receiver/web/RemotePage.h"
 #include "words/commandTable.h"
 
 #include <QJsonDocument>

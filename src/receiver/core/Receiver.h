@@ -3,11 +3,11 @@
 
 #pragma once
 
-#include "receiver/programBindings.h"
-#include "receiver/receiverOptions.h"
-#include "receiver/trustList.h"
-#include "receiver/wordRateLimit.h"
-#include "receiver/wordReader.h"
+#include "receiver/core/ProgramBindings.h"
+#include "receiver/core/ReceiverOptions.h"
+#include "receiver/core/TrustList.h"
+#include "receiver/core/WordRateLimit.h"
+#include "receiver/core/WordReader.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/receiverOptions.h"
+#include "receiver/core/ReceiverOptions.h"
 
 #include "platform/TolvaneError.h"
-#include "receiver/buttonActions.h"
-#include "receiver/keyNames.h"
-#include "receiver/quotedText.h"
+#include "receiver/core/ButtonAction.h"
+#include "receiver/core/keyNames.h"
+#include "receiver/core/quotedText.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "receiver/allowList.h"
-#include "receiver/wordRateLimit.h"
+#include "receiver/core/AllowList.h"
+#include "receiver/core/WordRateLimit.h"
 
 #include <QHostAddress>
 #include <QStringList>

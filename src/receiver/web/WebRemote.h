@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "receiver/allowList.h"
+#include "receiver/core/AllowList.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -14,7 +14,7 @@
 #include <QWebSocketServer>
 #include <functional>
 
-#include "receiver/qrCode.h"
+#include "receiver/web/QrCode.h"
 
 class HttpRequest;
 class PhonePairing;

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/addressesToType.h"
+#include "receiver/core/addressesToType.h"
 
-#include "receiver/allowList.h"
+#include "receiver/core/AllowList.h"
 
 #include <QStringList>
 
