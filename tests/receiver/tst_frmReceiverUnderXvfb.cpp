@@ -284,10 +284,11 @@ void tst_frmReceiverUnderXvfb::screenshots()
 #if defined(TOLVANE_WEB_REMOTE)
     // And pairing a phone, with the QR code that a phone's camera reads.
     PhonePairing pairing(rig->folder.filePath(QStringLiteral("phones.json")));
+    // The default port only in the namespace, where nothing else holds it.
     WebRemote web(
-        network.size() >= 2 ? QHostAddress(network.first()) : QHostAddress::LocalHost, 50002,
-        AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
-        [](const QString &, const QString &) {});
+        network.size() >= 2 ? QHostAddress(network.first()) : QHostAddress::LocalHost,
+        network.size() >= 2 ? 50002 : 0, AllowList::localNetworks(), pairing,
+        [](const QString &, std::size_t) {}, [](const QString &, const QString &) {});
     web.listen();
     window->showBrowserRemote(web, pairing);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdPairPhone")), Qt::LeftButton);
