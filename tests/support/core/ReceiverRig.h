@@ -13,8 +13,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class KeyMaker;
-
 // A receiver in this process on 127.0.0.1 at a free port, a fake key maker
 // behind it, its log kept as lines, and its settings file in a folder of the
 // rig's own. Remotes come over real sockets from loopback addresses. Set the
