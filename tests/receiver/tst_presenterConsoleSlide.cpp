@@ -7,11 +7,12 @@
 // It writes "ready WINDOW", then "colour #RRGGBB" each time it has painted
 // one, "click X Y" for each press of a mouse button (in the screen's
 // pixels) and "focus" when it gets the focus; "focus" on its input asks it
-// to take the focus again.
+// to take the focus again, "noise" to paint a slide as busy as one can be.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -41,6 +42,22 @@ void takeFocus(Display *display, Window root, Window window)
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     // Where no window manager runs, nobody else gives it.
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+// Every pixel its own colour: no JPEG can make it small.
+void paintNoise(Display *display, Window window, int width, int height)
+{
+    XImage *image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)),
+                                 DefaultDepth(display, DefaultScreen(display)), ZPixmap, 0, nullptr, width,
+                                 height, 32, 0);
+    image->data = static_cast<char *>(std::malloc(std::size_t(image->bytes_per_line) * height));
+    std::srand(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            XPutPixel(image, x, y, ((unsigned long)std::rand() & 0xffffff));
+    XPutImage(display, window, DefaultGC(display, DefaultScreen(display)), image, 0, 0, 0, 0, width, height);
+    XDestroyImage(image);
     XSync(display, False);
 }
 } // namespace
@@ -108,6 +125,11 @@ int main(int argc, char *argv[])
                 break;
             if (std::strncmp(line, "focus", 5) == 0)
                 takeFocus(display, root, window);
+            if (std::strncmp(line, "noise", 5) == 0) {
+                paintNoise(display, window, DisplayWidth(display, screen), DisplayHeight(display, screen));
+                std::puts("noise");
+                std::fflush(stdout);
+            }
         }
     }
     XCloseDisplay(display);

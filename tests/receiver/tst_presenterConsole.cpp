@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "platform/qt/QtScreenCapture.h"
+#include "receiver/core/ScreenPicture.h"
 #include "receiver/window/PointerDot.h"
 #include "support/core/WindowManagerProcess.h"
 #include "support/core/XvfbServer.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <X11/Xlib.h>
@@ -24,10 +27,11 @@ constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
 } // namespace
 
-// The pointer's dot on an X server of the test's own under a real window
-// manager, over a full-screen slide of the test's own that has the focus;
-// what it shows is read back from X, not from Qt.
-class tst_presenterConsoleDot : public QObject
+// The pointer's dot and the screen's picture on an X server of the test's
+// own under a real window manager, over a full-screen slide of the test's
+// own that has the focus; what the dot shows is read back from X, not from
+// Qt, and the picture is read as a phone reads it, from its JPEG.
+class tst_presenterConsole : public QObject
 {
     Q_OBJECT
 
@@ -42,6 +46,11 @@ class tst_presenterConsoleDot : public QObject
     void aClickOnTheDotReachesTheSlide();
     void liftingHidesTheDot();
     void aBurstOfMovesIsCoalesced();
+    void thePictureShowsTheSlideInFront();
+    void aNewPictureOnlyWhenTheScreenChanged();
+    void watchingFindsTheChangeAndStopsLooking();
+    void aPressBringsTheNextSlide();
+    void aBusySlideStaysUnderTheLimit();
 
   private:
     QStringList slideSaid();
@@ -50,6 +59,7 @@ class tst_presenterConsoleDot : public QObject
     unsigned long pixelAt(int x, int y);
     unsigned long focused();
     bool dotShownAt(const QRect &place);
+    void pressPageDown();
 
     Display *display = nullptr;
     QProcess slide;
@@ -59,7 +69,7 @@ class tst_presenterConsoleDot : public QObject
     std::unique_ptr<PointerDot> dot;
 };
 
-void tst_presenterConsoleDot::initTestCase()
+void tst_presenterConsole::initTestCase()
 {
     if (xvfb->display().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no Xvfb to start (install xvfb): ") + xvfb->failure()));
@@ -69,13 +79,13 @@ void tst_presenterConsoleDot::initTestCase()
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, screenWidth, screenHeight));
 }
 
-void tst_presenterConsoleDot::cleanupTestCase()
+void tst_presenterConsole::cleanupTestCase()
 {
     if (display)
         XCloseDisplay(display);
 }
 
-void tst_presenterConsoleDot::init()
+void tst_presenterConsole::init()
 {
     heard.clear();
     endsWithItsParent(slide);
@@ -90,27 +100,27 @@ void tst_presenterConsoleDot::init()
     dot = std::make_unique<PointerDot>();
 }
 
-void tst_presenterConsoleDot::cleanup()
+void tst_presenterConsole::cleanup()
 {
     dot.reset();
     slide.kill();
     slide.waitForFinished(5000);
 }
 
-QStringList tst_presenterConsoleDot::slideSaid()
+QStringList tst_presenterConsole::slideSaid()
 {
     while (slide.canReadLine())
         heard << QString::fromLatin1(slide.readLine()).trimmed();
     return heard;
 }
 
-bool tst_presenterConsoleDot::slideSays(const QString &line)
+bool tst_presenterConsole::slideSays(const QString &line)
 {
     return slideSaid().contains(line);
 }
 
 // Where X has the window, in the root window's pixels.
-QRect tst_presenterConsoleDot::shownAt(unsigned long window, bool *viewable)
+QRect tst_presenterConsole::shownAt(unsigned long window, bool *viewable)
 {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes))
@@ -124,7 +134,7 @@ QRect tst_presenterConsoleDot::shownAt(unsigned long window, bool *viewable)
 }
 
 // What the screen shows there, whichever window it belongs to.
-unsigned long tst_presenterConsoleDot::pixelAt(int x, int y)
+unsigned long tst_presenterConsole::pixelAt(int x, int y)
 {
     XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
@@ -134,7 +144,7 @@ unsigned long tst_presenterConsoleDot::pixelAt(int x, int y)
     return pixel;
 }
 
-unsigned long tst_presenterConsoleDot::focused()
+unsigned long tst_presenterConsole::focused()
 {
     Window window = 0;
     int revert = 0;
@@ -142,14 +152,14 @@ unsigned long tst_presenterConsoleDot::focused()
     return window;
 }
 
-bool tst_presenterConsoleDot::dotShownAt(const QRect &place)
+bool tst_presenterConsole::dotShownAt(const QRect &place)
 {
     bool viewable = false;
     const QRect at = shownAt(dot->winId(), &viewable);
     return viewable && at == place && pixelAt(place.center().x(), place.center().y()) == 0xff2020;
 }
 
-void tst_presenterConsoleDot::theDotShowsWhereTheFingerPoints_data()
+void tst_presenterConsole::theDotShowsWhereTheFingerPoints_data()
 {
     QTest::addColumn<QPointF>("fraction");
     // Where the dot's centre must be; (-1, -1) for a dot pushed against an edge.
@@ -164,7 +174,7 @@ void tst_presenterConsoleDot::theDotShowsWhereTheFingerPoints_data()
         << QPointF(1.7, -3) << QPoint(-1, -1) << QStringLiteral("right top");
 }
 
-void tst_presenterConsoleDot::theDotShowsWhereTheFingerPoints()
+void tst_presenterConsole::theDotShowsWhereTheFingerPoints()
 {
     QFETCH(QPointF, fraction);
     QFETCH(QPoint, centre);
@@ -193,7 +203,7 @@ void tst_presenterConsoleDot::theDotShowsWhereTheFingerPoints()
     QCOMPARE(pixelAt(at.left() + at.width() - 1, at.top() + at.height() - 1), slideColour);
 }
 
-void tst_presenterConsoleDot::theDotNeverTakesTheFocus()
+void tst_presenterConsole::theDotNeverTakesTheFocus()
 {
     const QPointF points[] = {{0.5, 0.5}, {0.1, 0.9}, {0.9, 0.1}};
     for (const QPointF &point : points) {
@@ -214,7 +224,7 @@ void tst_presenterConsoleDot::theDotNeverTakesTheFocus()
     QVERIFY(!dot->isActiveWindow());
 }
 
-void tst_presenterConsoleDot::aClickOnTheDotReachesTheSlide()
+void tst_presenterConsole::aClickOnTheDotReachesTheSlide()
 {
     dot->pointAt(nullptr, {0.5, 0.5});
     const QRect place = PointerDot::placeFor(QRect(0, 0, screenWidth, screenHeight), {0.5, 0.5});
@@ -227,7 +237,7 @@ void tst_presenterConsoleDot::aClickOnTheDotReachesTheSlide()
     QCOMPARE(focused(), slideWindow);
 }
 
-void tst_presenterConsoleDot::liftingHidesTheDot()
+void tst_presenterConsole::liftingHidesTheDot()
 {
     dot->pointAt(nullptr, {0.6, 0.4});
     const QRect place = PointerDot::placeFor(QRect(0, 0, screenWidth, screenHeight), {0.6, 0.4});
@@ -241,7 +251,7 @@ void tst_presenterConsoleDot::liftingHidesTheDot()
     QTRY_VERIFY(dotShownAt(place));
 }
 
-void tst_presenterConsoleDot::aBurstOfMovesIsCoalesced()
+void tst_presenterConsole::aBurstOfMovesIsCoalesced()
 {
     dot->pointAt(nullptr, {0.1, 0.1});
     QTRY_VERIFY(dotShownAt(PointerDot::placeFor(QRect(0, 0, screenWidth, screenHeight), {0.1, 0.1})));
@@ -273,6 +283,110 @@ void tst_presenterConsoleDot::aBurstOfMovesIsCoalesced()
     QVERIFY2(moves >= 1 && moves <= 4, qPrintable(QString::number(moves)));
 }
 
+namespace {
+// The picture's colour in its middle, as near as a JPEG keeps it.
+bool showsColour(const Picture &picture, unsigned long colour)
+{
+    const QImage image = QImage::fromData(picture.jpeg, "JPEG");
+    if (image.isNull())
+        return false;
+    const QColor seen = image.pixelColor(image.width() / 2, image.height() / 2);
+    const QColor wanted(QRgb(colour | 0xff000000));
+    return std::abs(seen.red() - wanted.red()) <= 12 && std::abs(seen.green() - wanted.green()) <= 12
+           && std::abs(seen.blue() - wanted.blue()) <= 12;
+}
+} // namespace
+
+void tst_presenterConsole::pressPageDown()
+{
+    const KeyCode key = XKeysymToKeycode(display, XK_Next);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+}
+
+void tst_presenterConsole::thePictureShowsTheSlideInFront()
+{
+    QtScreenCapture capture;
+    ScreenPicture picture(capture);
+    QSignalSpy changed(&picture, &ScreenPicture::changed);
+    picture.look();
+    QCOMPARE(changed.count(), 1);
+    const Picture &seen = picture.latest();
+    QCOMPARE(seen.size, QSize(640, 480));
+    QCOMPARE(QImage::fromData(seen.jpeg, "JPEG").size(), QSize(640, 480));
+    QVERIFY2(seen.jpeg.size() <= ScreenPicture::maxBytes, qPrintable(QString::number(seen.jpeg.size())));
+    QVERIFY(showsColour(seen, slideColour));
+    QCOMPARE(seen.description, QStringLiteral("The screen: TestSlide, \u201cThe slide\u201d"));
+    QCOMPARE(seen.number, 1U);
+}
+
+void tst_presenterConsole::aNewPictureOnlyWhenTheScreenChanged()
+{
+    QtScreenCapture capture;
+    ScreenPicture picture(capture);
+    QSignalSpy changed(&picture, &ScreenPicture::changed);
+    picture.look();
+    picture.look();
+    picture.look();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(picture.grabs(), 3);
+    pressPageDown();
+    QTRY_VERIFY(slideSays(QStringLiteral("colour #28b428")));
+    picture.look();
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(showsColour(picture.latest(), 0x28b428));
+    QCOMPARE(picture.latest().number, 2U);
+}
+
+void tst_presenterConsole::watchingFindsTheChangeAndStopsLooking()
+{
+    QtScreenCapture capture;
+    ScreenPicture picture(capture);
+    QSignalSpy changed(&picture, &ScreenPicture::changed);
+    QCOMPARE(picture.grabs(), 0);
+    picture.watch(true);
+    QCOMPARE(changed.count(), 1);
+    pressPageDown();
+    QTRY_VERIFY(slideSays(QStringLiteral("colour #28b428")));
+    QTRY_COMPARE(changed.count(), 2);
+    QVERIFY(showsColour(picture.latest(), 0x28b428));
+    picture.watch(false);
+    const int grabs = picture.grabs();
+    pressPageDown();
+    QTRY_VERIFY(slideSays(QStringLiteral("colour #e6c81e")));
+    // Nobody looks: the change stays unseen, however long one waits.
+    QTest::qWait(ScreenPicture::watchInterval * 3);
+    QCOMPARE(picture.grabs(), grabs);
+    QCOMPARE(changed.count(), 2);
+}
+
+void tst_presenterConsole::aPressBringsTheNextSlide()
+{
+    QtScreenCapture capture;
+    ScreenPicture picture(capture);
+    picture.look();
+    QSignalSpy changed(&picture, &ScreenPicture::changed);
+    pressPageDown();
+    picture.lookAfterPress();
+    QTRY_VERIFY(showsColour(picture.latest(), 0x28b428));
+    QCOMPARE(changed.count(), 1);
+}
+
+void tst_presenterConsole::aBusySlideStaysUnderTheLimit()
+{
+    QtScreenCapture capture;
+    ScreenPicture picture(capture);
+    slide.write("noise\n");
+    QTRY_VERIFY(slideSays(QStringLiteral("noise")));
+    picture.look();
+    const Picture &seen = picture.latest();
+    QVERIFY2(!seen.jpeg.isEmpty() && seen.jpeg.size() <= ScreenPicture::maxBytes,
+             qPrintable(QString::number(seen.jpeg.size())));
+    QVERIFY(seen.size.width() <= 640 && seen.size.width() >= 160);
+    QCOMPARE(QImage::fromData(seen.jpeg, "JPEG").size(), seen.size);
+}
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir configHome;
@@ -290,8 +404,8 @@ int main(int argc, char *argv[])
     qputenv("DISPLAY", server.display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    tst_presenterConsoleDot test;
+    tst_presenterConsole test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_presenterConsoleDot.moc"
+#include "tst_presenterConsole.moc"

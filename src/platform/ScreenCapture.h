@@ -1,0 +1,29 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The program in front, as a phone's page names it beside the picture.
+struct FrontWindow
+{
+    QString program;
+    QString title;
+};
+
+// A look at the screen that the audience sees: the one the program in front
+// is on. Each system has its own way to find that program.
+class ScreenCapture
+{
+  public:
+    virtual ~ScreenCapture() = default;
+
+    // The screen as it shows now; a null image where it cannot be read.
+    virtual QImage grab() = 0;
+    virtual FrontWindow front() = 0;
+    // False only where the system itself tells that nothing has been drawn
+    // since the last grab; where it cannot tell, the grab is compared.
+    virtual bool mayHaveChanged() { return true; }
+};
