@@ -330,7 +330,8 @@ void tst_presenterConsole::aNewPictureOnlyWhenTheScreenChanged()
     picture.look();
     picture.look();
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(picture.grabs(), 3);
+    // DAMAGE has seen nothing drawn since: no grab but the first.
+    QCOMPARE(picture.grabs(), 1);
     pressPageDown();
     QTRY_VERIFY(slideSays(QStringLiteral("colour #28b428")));
     picture.look();

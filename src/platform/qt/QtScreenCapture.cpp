@@ -16,6 +16,11 @@
 #include <memory>
 #include <xcb/xcb.h>
 #endif
+#if defined(TOLVANE_HAVE_XDAMAGE)
+// After Qt's headers: Xlib's macros (None, Bool) would break them.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#endif
 
 namespace {
 #if defined(TOLVANE_HAVE_XCB)
@@ -60,6 +65,74 @@ xcb_window_t activeWindow(xcb_connection_t *c)
 }
 #endif
 } // namespace
+
+#if defined(TOLVANE_HAVE_XDAMAGE)
+struct QtScreenCapture::Damage
+{
+    Display *display = nullptr;
+    XID damage = 0;
+    int eventBase = 0;
+    bool drawn = true;
+};
+
+QtScreenCapture::QtScreenCapture()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    Display *display = XOpenDisplay(nullptr);
+    int eventBase = 0, errorBase = 0;
+    if (!display)
+        return;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
+        XCloseDisplay(display);
+        return;
+    }
+    damage = std::make_unique<Damage>();
+    damage->display = display;
+    damage->damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+    damage->eventBase = eventBase;
+    XFlush(display);
+}
+
+QtScreenCapture::~QtScreenCapture()
+{
+    if (!damage)
+        return;
+    XDamageDestroy(damage->display, damage->damage);
+    XCloseDisplay(damage->display);
+}
+
+bool QtScreenCapture::mayHaveChanged()
+{
+    if (!damage)
+        return true;
+    // Each report says that something was drawn; taking it away asks for
+    // the next one.
+    XSync(damage->display, False);
+    while (XPending(damage->display) > 0) {
+        XEvent event;
+        XNextEvent(damage->display, &event);
+        if (event.type == damage->eventBase + XDamageNotify)
+            damage->drawn = true;
+    }
+    if (!damage->drawn)
+        return false;
+    damage->drawn = false;
+    XDamageSubtract(damage->display, damage->damage, None, None);
+    XFlush(damage->display);
+    return true;
+}
+#else
+struct QtScreenCapture::Damage
+{
+};
+QtScreenCapture::QtScreenCapture() = default;
+QtScreenCapture::~QtScreenCapture() = default;
+bool QtScreenCapture::mayHaveChanged()
+{
+    return true;
+}
+#endif
 
 QRect QtScreenCapture::frontPlace()
 {
