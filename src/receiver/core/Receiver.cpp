@@ -326,8 +326,12 @@ void Receiver::answer(const QString &address, TrustAnswer answer)
     emit trustChanged();
     emit answered(address, answer);
     if (stranger.socket && stranger.socket->state() == QAbstractSocket::ConnectedState) {
-        log(stranger.peer, answer == TrustAnswer::Always ? QStringLiteral("let in by the user, always")
-                                                         : QStringLiteral("let in by the user, this once"));
+        // Always that could not be written down lasts only until we stop.
+        log(stranger.peer, answer == TrustAnswer::AllowOnce ? QStringLiteral("let in by the user, this once")
+                           : failure.isEmpty()
+                               ? QStringLiteral("let in by the user, always")
+                               : QStringLiteral("let in by the user until the receiver stops: Always could "
+                                                "not be kept"));
         accept(stranger.socket, stranger.peer);
     } else if (stranger.socket) {
         stranger.socket->deleteLater();
