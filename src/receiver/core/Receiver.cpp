@@ -486,6 +486,11 @@ void Receiver::press(const QString &source, std::size_t row)
             QStringLiteral("does nothing") + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3));
     } else if (isPaused) {
         outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action) + to);
+    } else if (const QString own = ProgramBindings::ownProgram(front);
+               !own.isEmpty() && action.kind == ButtonAction::Kind::Key) {
+        outcome = QStringLiteral("%1 not made. Bring the presentation to the front: the keys would go to %2 "
+                                 "itself")
+                      .arg(buttonActionText(action), own);
     } else {
         try {
             if (action.kind == ButtonAction::Kind::Key)
