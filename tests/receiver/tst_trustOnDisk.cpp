@@ -5,15 +5,14 @@
 #include "receiver/core/Receiver.h"
 #include "receiver/core/TrustList.h"
 #include "support/core/FakeKeyMaker.h"
+#include "support/core/FileSizeLimit.h"
 
 #include <QDir>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <fcntl.h>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 
 // "Always" written down where the disk says no: a new account without its
@@ -70,33 +69,6 @@ bool fill(const QString &folder)
     ::close(fd);
     return true;
 }
-
-// While it lives, no file of this process grows beyond a few bytes, as
-// though the disk had no room for more.
-class FileSizeLimit
-{
-  public:
-    FileSizeLimit()
-    {
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        // Without this the first write beyond it ends the process.
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = 16;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-  private:
-    rlimit before{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -171,8 +143,13 @@ void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
             QFAIL(qPrintable(QStringLiteral("the write was reported done; the file holds: ")
                              + QString::fromUtf8(contents(path))));
         } catch (const TolvaneError &error) {
-            QVERIFY2(error.description().startsWith(QStringLiteral("the trusted remotes cannot be kept in ")
-                                                    + path),
+            // What the answer still means, then why.
+            const QString lead = always
+                                     ? QStringLiteral("127.0.0.3 may steer only until the receiver stops: ")
+                                     : QStringLiteral("127.0.0.2 is trusted again at the next start: ");
+            QVERIFY2(error.description().startsWith(lead
+                                                    + QStringLiteral("the trusted remotes cannot be kept in ")
+                                                    + path + QStringLiteral(": ")),
                      qPrintable(error.description()));
             QVERIFY2(error.description().contains(why), qPrintable(error.description()));
         }
@@ -217,7 +194,9 @@ void tst_trustOnDisk::theLogNeverSaysAlwaysWhenItWasNotKept()
     QVERIFY2(
         log.contains(QLatin1String("let in by the user until the receiver stops: Always could not be kept")),
         qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("-  the trusted remotes cannot be kept in ") + path),
+    QVERIFY2(log.contains(QStringLiteral("-  127.0.0.3 may steer only until the receiver stops: the trusted "
+                                         "remotes cannot be kept in ")
+                          + path),
              qPrintable(log));
     QCOMPARE(contents(path), usersFile);
 }

@@ -91,15 +91,26 @@ void TrustList::allowAlways(const QHostAddress &address)
     if (saved.contains(key(address)))
         return;
     saved << key(address);
-    save();
+    try {
+        save();
+    } catch (const TolvaneError &error) {
+        throw TolvaneError(QStringLiteral("%1 may steer only until the receiver stops: %2")
+                               .arg(key(address), error.description()));
+    }
 }
 
 void TrustList::remove(const QString &addressText)
 {
     given.removeAll(addressText);
     once.remove(addressText);
-    if (saved.removeAll(addressText) > 0)
+    if (saved.removeAll(addressText) == 0)
+        return;
+    try {
         save();
+    } catch (const TolvaneError &error) {
+        throw TolvaneError(QStringLiteral("%1 is trusted again at the next start: %2")
+                               .arg(addressText, error.description()));
+    }
 }
 
 void TrustList::refuse(const QHostAddress &address)
