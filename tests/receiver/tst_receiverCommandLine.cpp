@@ -89,6 +89,9 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
         << QStringLiteral("... (100002 characters in all)");
     QTest::newRow("a value for a switch")
         << QStringList{"--no-window=yes"} << QStringLiteral("unexpected value after '--no-window'");
+    QTest::newRow("a wrong address before a right one")
+        << QStringList{"--listen", "127.0.0.1", "--listen", "127.0.0.1:0"}
+        << QStringLiteral("give ADDRESS:PORT");
     QTest::newRow("a word that is no option")
         << QStringList{"show.odp"} << QStringLiteral("unknown option \"show.odp\"");
     QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");

@@ -237,8 +237,9 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                                .arg(quotedText(parser.positionalArguments().first())));
 
     ReceiverOptions options;
-    if (parser.isSet(QStringLiteral("listen")))
-        parseListenAddress(parser.value(QStringLiteral("listen")), options.address, options.port);
+    // Given twice, the last one counts, and each must be right.
+    for (const QString &text : parser.values(QStringLiteral("listen")))
+        parseListenAddress(text, options.address, options.port);
     const QStringList ranges = parser.values(QStringLiteral("allow"));
     if (!ranges.isEmpty())
         options.allowed = AllowList();
@@ -258,8 +259,7 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                 QStringLiteral("--trust %1: give one address, such as 192.168.1.23").arg(text));
         options.trusted << QHostAddress(text.trimmed());
     }
-    if (parser.isSet(QStringLiteral("max-rate"))) {
-        const QString text = parser.value(QStringLiteral("max-rate"));
+    for (const QString &text : parser.values(QStringLiteral("max-rate"))) {
         bool ok = false;
         options.wordsPerSecond = text.toInt(&ok);
         if (!ok || options.wordsPerSecond < 0 || !text.at(0).isDigit())
@@ -267,9 +267,8 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
                 QStringLiteral("--max-rate %1: give the words a second, or 0 for no limit").arg(text));
     }
     options.noWindow = parser.isSet(QStringLiteral("no-window"));
-    if (parser.isSet(QStringLiteral("web"))) {
-        parseListenAddress(parser.value(QStringLiteral("web")), options.webAddress, options.webPort,
-                           QStringLiteral("--web"));
+    for (const QString &text : parser.values(QStringLiteral("web"))) {
+        parseListenAddress(text, options.webAddress, options.webPort, QStringLiteral("--web"));
         options.webGiven = true;
     }
     options.web = !parser.isSet(QStringLiteral("no-web"));
