@@ -4,8 +4,8 @@
 #include "platform/TolvaneError.h"
 #include "receiver/core/Receiver.h"
 #include "receiver/core/TrustList.h"
-#include "support/core/FakeKeyMaker.h"
 #include "support/core/FileSizeLimit.h"
+#include "support/core/ReceiverRig.h"
 
 #include <QDir>
 #include <QTcpSocket>
@@ -165,40 +165,28 @@ void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
 
 void tst_trustOnDisk::theLogNeverSaysAlwaysWhenItWasNotKept()
 {
-    QTemporaryDir home;
-    const QString path = home.filePath(QStringLiteral("tolvane-receiver.conf"));
-    writeFile(path, usersFile);
-    ReceiverOptions options;
-    options.address = QHostAddress::LocalHost;
-    options.port = 0;
-    FakeKeyMaker keys;
-    QStringList logLines;
-    Receiver receiver(options, defaultButtonActions(), keys,
-                      [&logLines](const QString &from, const QString &text) {
-                          logLines << from + QLatin1String("  ") + text;
-                      });
-    receiver.setTrust(TrustList(path), true);
-    receiver.listen();
-    QTcpSocket stranger;
-    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3"))));
-    stranger.connectToHost(QHostAddress::LocalHost, receiver.port());
-    QVERIFY(stranger.waitForConnected(5000));
-    QTRY_VERIFY(logLines.join(QLatin1Char('\n')).contains(QLatin1String("held: not a trusted remote")));
+    ReceiverRig rig;
+    rig.asking = true;
+    writeFile(rig.settingsPath(), usersFile);
+    rig.start();
+    const std::unique_ptr<QTcpSocket> stranger = rig.connectFrom(QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_COMPARE(rig.logCount(QStringLiteral("held: not a trusted remote")), 1);
     {
         FileSizeLimit limit;
         QVERIFY_THROWS_EXCEPTION(TolvaneError,
-                                 receiver.answer(QStringLiteral("127.0.0.3"), TrustAnswer::Always));
+                                 rig.receiver->answer(QStringLiteral("127.0.0.3"), TrustAnswer::Always));
     }
-    const QString log = logLines.join(QLatin1Char('\n'));
-    QVERIFY2(!log.contains(QLatin1String("let in by the user, always")), qPrintable(log));
+    QVERIFY2(rig.logCount(QStringLiteral("let in by the user, always")) == 0, qPrintable(rig.logText()));
     QVERIFY2(
-        log.contains(QLatin1String("let in by the user until the receiver stops: Always could not be kept")),
-        qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("-  127.0.0.3 may steer only until the receiver stops: the trusted "
+        rig.logCount(QStringLiteral("let in by the user until the receiver stops: Always could not be kept"))
+            == 1,
+        qPrintable(rig.logText()));
+    QVERIFY2(rig.logCount(QStringLiteral("-  127.0.0.3 may steer only until the receiver stops: the trusted "
                                          "remotes cannot be kept in ")
-                          + path),
-             qPrintable(log));
-    QCOMPARE(contents(path), usersFile);
+                          + rig.settingsPath())
+                 == 1,
+             qPrintable(rig.logText()));
+    QCOMPARE(contents(rig.settingsPath()), usersFile);
 }
 
 QTEST_GUILESS_MAIN(tst_trustOnDisk)
