@@ -91,7 +91,7 @@ void refuseMissingValues(const QStringList &arguments, const QList<QCommandLineO
             return;
         if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
             continue;
-        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         if (!takesValue(table, name))
             continue;
         if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--")))
