@@ -17,6 +17,10 @@ trap 'rmdir "$disk"' EXIT
 # As root a mount namespace will do; otherwise one in a user namespace.
 user=
 [ "$(id -u)" -eq 0 ] || user=-r
+if ! unshare $user -m true 2>/dev/null; then
+    echo "SKIP: no mount namespace can be made here"
+    exit 77
+fi
 status=0
 TOLVANE_TEST_SMALL_DISK=$disk unshare $user -m sh -c '
     mount -t tmpfs -o size=256k,mode=0700 tolvane-small "$TOLVANE_TEST_SMALL_DISK" || exit 77
