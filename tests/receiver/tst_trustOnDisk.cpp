@@ -30,9 +30,9 @@ class tst_trustOnDisk : public QObject
     void theLogNeverSaysAlwaysWhenItWasNotKept();
 
   private:
-    // Where the file system is full from now on, or empty where none can
-    // be had.
-    QString fullFolder();
+    // An empty folder on the small file system that the case will fill, or
+    // empty where there is none (run outside onFullDisk.sh).
+    QString smallDiskFolder();
 };
 
 namespace {
@@ -72,14 +72,16 @@ bool fill(const QString &folder)
 
 } // namespace
 
-QString tst_trustOnDisk::fullFolder()
+QString tst_trustOnDisk::smallDiskFolder()
 {
     const QString disk = qEnvironmentVariable("TOLVANE_TEST_SMALL_DISK");
     if (disk.isEmpty())
         return QString();
-    QDir(disk).removeRecursively();
-    QDir().mkpath(disk + QLatin1String("/.config"));
-    return disk + QLatin1String("/.config");
+    // Emptied of what a case before left there, the filler too.
+    const QString folder = disk + QLatin1String("/.config");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void tst_trustOnDisk::alwaysMakesTheConfigFolder_data()
@@ -121,7 +123,7 @@ void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
     QTemporaryDir home;
     QString folder = home.path();
     if (realDisk) {
-        folder = fullFolder();
+        folder = smallDiskFolder();
         if (folder.isEmpty())
             QSKIP("no small file system of the test's own (tests/support/core/onFullDisk.sh makes one)");
     }
