@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
+#include "receiver/core/ReceiverOptions.h"
 #include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/core/TrustList.h"
 
@@ -24,6 +25,7 @@ class tst_presenterConsoleSetting : public QObject
     void refusesWhatItCannotRead();
     void keepsTheRestOfTheFile();
     void aSettingThatCannotBeKeptStillHolds();
+    void theConsoleTurnsItOnByItsOption();
 
   private:
     QString write(const QByteArray &text);
@@ -131,6 +133,21 @@ void tst_presenterConsoleSetting::aSettingThatCannotBeKeptStillHolds()
         QVERIFY2(error.description().contains(missing), qPrintable(error.description()));
     }
     QVERIFY(setting.showToPhones());
+}
+
+void tst_presenterConsoleSetting::theConsoleTurnsItOnByItsOption()
+{
+    const QString program = QStringLiteral("tolvane-receiver");
+    QVERIFY(!parseReceiverOptions({program}).screenToPhones);
+    QVERIFY(parseReceiverOptions({program, QStringLiteral("--screen-to-phones")}).screenToPhones);
+    QVERIFY(receiverHelpText().contains(QLatin1String("--screen-to-phones")));
+    try {
+        parseReceiverOptions({program, QStringLiteral("--screen-to-phones"), QStringLiteral("--no-web")});
+        QFAIL("a screen for phones that no page shows");
+    } catch (const TolvaneError &error) {
+        QVERIFY2(error.description().contains(QLatin1String("--no-web turns off")),
+                 qPrintable(error.description()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_presenterConsoleSetting)

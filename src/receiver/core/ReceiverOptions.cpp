@@ -63,6 +63,10 @@ QList<QCommandLineOption> optionTable()
         option(QStringLiteral("pair"), QString(),
                QStringLiteral("print the address that pairs a phone, and its QR code, each time a new one "
                               "is made (it holds the one-time secret)")),
+        option(QStringLiteral("screen-to-phones"), QString(),
+               QStringLiteral("show the screen on paired phones: a picture of it goes to each paired phone "
+                              "whose page is in front, after each press and when it changes (on the console; "
+                              "the window has its own setting)")),
         option(QStringLiteral("dry-run"), QString(),
                QStringLiteral("log what each button would do, and do nothing")),
         option(QStringLiteral("print-config"), QString(),
@@ -273,6 +277,7 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     }
     options.web = !parser.isSet(QStringLiteral("no-web"));
     options.pair = parser.isSet(QStringLiteral("pair"));
+    options.screenToPhones = parser.isSet(QStringLiteral("screen-to-phones"));
     options.dryRun = parser.isSet(QStringLiteral("dry-run"));
     options.printConfig = parser.isSet(QStringLiteral("print-config"));
     options.help = parser.isSet(QStringLiteral("help"));
@@ -282,6 +287,9 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     if (options.pair && !options.web)
         throw TolvaneError(
             QStringLiteral("--pair pairs a phone with the browser remote, which --no-web turns off"));
+    if (options.screenToPhones && !options.web)
+        throw TolvaneError(QStringLiteral(
+            "--screen-to-phones shows the screen on the browser remote's phones, which --no-web turns off"));
     return options;
 }
 
