@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+class QScreen;
+
 // The program in front, as a phone's page names it beside the picture.
 struct FrontWindow
 {
@@ -23,6 +25,9 @@ class ScreenCapture
     // The screen as it shows now; a null image where it cannot be read.
     virtual QImage grab() = 0;
     virtual FrontWindow front() = 0;
+    // The screen that grab() reads, for a pointer to point at what the
+    // picture shows; null for the primary one.
+    virtual QScreen *screen() { return nullptr; }
     // False only where the system itself tells that nothing has been drawn
     // since the last grab; where it cannot tell, the grab is compared.
     virtual bool mayHaveChanged() { return true; }

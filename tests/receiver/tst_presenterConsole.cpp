@@ -4,6 +4,7 @@
 #include "platform/qt/QtScreenCapture.h"
 #include "receiver/core/ScreenPicture.h"
 #include "receiver/window/PointerDot.h"
+#include "receiver/window/PresenterConsole.h"
 #include "support/core/WindowManagerProcess.h"
 #include "support/core/XvfbServer.h"
 #include "support/core/endsWithItsParent.h"
@@ -51,6 +52,10 @@ class tst_presenterConsole : public QObject
     void watchingFindsTheChangeAndStopsLooking();
     void aPressBringsTheNextSlide();
     void aBusySlideStaysUnderTheLimit();
+    void nothingIsGrabbedUnlessShownAndLooked_data();
+    void nothingIsGrabbedUnlessShownAndLooked();
+    void aPressBringsALookerTheNextSlide();
+    void turningTheSettingOffStopsTheGrabs();
 
   private:
     QStringList slideSaid();
@@ -386,6 +391,63 @@ void tst_presenterConsole::aBusySlideStaysUnderTheLimit()
              qPrintable(QString::number(seen.jpeg.size())));
     QVERIFY(seen.size.width() <= 640 && seen.size.width() >= 160);
     QCOMPARE(QImage::fromData(seen.jpeg, "JPEG").size(), seen.size);
+}
+
+void tst_presenterConsole::nothingIsGrabbedUnlessShownAndLooked_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("looking");
+    QTest::newRow("the setting off, a page in front") << false << 1;
+    QTest::newRow("the setting on, no page in front") << true << 0;
+    QTest::newRow("the setting off, no page in front") << false << 0;
+}
+
+void tst_presenterConsole::nothingIsGrabbedUnlessShownAndLooked()
+{
+    QFETCH(bool, shown);
+    QFETCH(int, looking);
+    QtScreenCapture capture;
+    PresenterConsole console(capture, shown);
+    QSignalSpy pictures(&console, &PresenterConsole::pictureChanged);
+    console.setLooking(looking);
+    pressPageDown();
+    console.pressMade();
+    QTRY_VERIFY(slideSays(QStringLiteral("colour #28b428")));
+    QTest::qWait(ScreenPicture::watchInterval * 2);
+    QCOMPARE(console.picture().grabs(), 0);
+    QCOMPARE(pictures.count(), 0);
+}
+
+void tst_presenterConsole::aPressBringsALookerTheNextSlide()
+{
+    QtScreenCapture capture;
+    PresenterConsole console(capture, true);
+    QSignalSpy pictures(&console, &PresenterConsole::pictureChanged);
+    console.setLooking(1);
+    QCOMPARE(pictures.count(), 1);
+    QVERIFY(showsColour(pictures.last().first().value<Picture>(), slideColour));
+    pressPageDown();
+    console.pressMade();
+    QTRY_VERIFY(pictures.count() >= 2 && showsColour(pictures.last().first().value<Picture>(), 0x28b428));
+}
+
+void tst_presenterConsole::turningTheSettingOffStopsTheGrabs()
+{
+    QtScreenCapture capture;
+    PresenterConsole console(capture, true);
+    QSignalSpy shown(&console, &PresenterConsole::showScreenChanged);
+    console.setLooking(2);
+    QTRY_VERIFY(console.picture().watching());
+    console.setShowScreen(false);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toBool(), false);
+    QVERIFY(!console.picture().watching());
+    const int grabs = console.picture().grabs();
+    pressPageDown();
+    console.pressMade();
+    QTRY_VERIFY(slideSays(QStringLiteral("colour #28b428")));
+    QTest::qWait(ScreenPicture::watchInterval * 2);
+    QCOMPARE(console.picture().grabs(), grabs);
 }
 
 int main(int argc, char *argv[])

@@ -158,7 +158,7 @@ QRect QtScreenCapture::frontPlace()
     return {};
 }
 
-QScreen *QtScreenCapture::frontScreen()
+QScreen *QtScreenCapture::screen()
 {
     const QRect place = frontPlace();
     // Screens' places are in Qt's pixels, the window's in the system's.
@@ -168,7 +168,7 @@ QScreen *QtScreenCapture::frontScreen()
 
 QImage QtScreenCapture::grab()
 {
-    QScreen *screen = frontScreen();
+    QScreen *screen = this->screen();
     if (!screen)
         return {};
     return screen->grabWindow(0).toImage();

@@ -26,11 +26,11 @@ class QtScreenCapture : public ScreenCapture
     QImage grab() override;
     FrontWindow front() override;
     bool mayHaveChanged() override;
+    QScreen *screen() override;
 
   private:
     // The front window's place on the screens; empty where none is known.
     QRect frontPlace();
-    QScreen *frontScreen();
 
     // A connection of its own that hears of the drawing; null without one.
     struct Damage;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMetaType>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -23,6 +24,7 @@ struct Picture
     // Counts up with each new picture.
     quint64 number = 0;
 };
+Q_DECLARE_METATYPE(Picture)
 
 // The screen's picture, made only when asked for and only anew when the
 // screen has changed: a grab costs the slideshow computer little, the
