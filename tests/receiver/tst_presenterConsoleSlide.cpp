@@ -7,7 +7,8 @@
 // It writes "ready WINDOW", then "colour #RRGGBB" each time it has painted
 // one, "click X Y" for each press of a mouse button (in the screen's
 // pixels) and "focus" when it gets the focus; "focus" on its input asks it
-// to take the focus again, "noise" to paint a slide as busy as one can be.
+// to take the focus again, "noise" to paint a slide as busy as one can be,
+// "next" to go to the next colour as Page Down does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -43,6 +44,14 @@ void takeFocus(Display *display, Window root, Window window)
     // Where no window manager runs, nobody else gives it.
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
+}
+
+void paint(Display *display, Window window, unsigned long colour)
+{
+    XSetWindowBackground(display, window, colour);
+    XClearWindow(display, window);
+    XSync(display, False);
+    say("colour #%06lx\n", colour);
 }
 
 // Every pixel its own colour: no JPEG can make it small.
@@ -106,10 +115,7 @@ int main(int argc, char *argv[])
                 if (key != XK_Next && key != XK_Prior)
                     continue;
                 colour = (colour + (key == XK_Next ? 1 : colourCount - 1)) % colourCount;
-                XSetWindowBackground(display, window, colours[colour]);
-                XClearWindow(display, window);
-                XSync(display, False);
-                say("colour #%06lx\n", colours[colour]);
+                paint(display, window, colours[colour]);
             } else if (event.type == ButtonPress) {
                 say("click %lu %ld\n", static_cast<unsigned long>(event.xbutton.x_root),
                     event.xbutton.y_root);
@@ -125,6 +131,10 @@ int main(int argc, char *argv[])
                 break;
             if (std::strncmp(line, "focus", 5) == 0)
                 takeFocus(display, root, window);
+            if (std::strncmp(line, "next", 4) == 0) {
+                colour = (colour + 1) % colourCount;
+                paint(display, window, colours[colour]);
+            }
             if (std::strncmp(line, "noise", 5) == 0) {
                 paintNoise(display, window, DisplayWidth(display, screen), DisplayHeight(display, screen));
                 std::puts("noise");
