@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "receiver/core/addressesToType.h"
+#include "receiver/core/addressTexts.h"
 #include "receiver/core/AllowList.h"
 #include "receiver/core/ButtonAction.h"
 #include "receiver/core/keyNames.h"

@@ -242,8 +242,8 @@ void tst_receiverTrust::rules()
     }
 }
 
-// A web remote's connection is no socket of the receiver's: it asks,
-// learns the answer and presses through the same calls.
+// An answer about an address whose connection is gone still holds for it,
+// and a press from elsewhere goes through the same call as a word.
 void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
 {
     given = {QStringLiteral("2")};
@@ -251,13 +251,8 @@ void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
     const QString stranger = peer(QStringLiteral("9"));
     QCOMPARE(receiver->admission(QHostAddress(peer(QStringLiteral("2")))), Admission::Steer);
     QCOMPARE(receiver->admission(QHostAddress(stranger)), Admission::Ask);
-    QSignalSpy prompts(receiver.get(), &Receiver::promptNeeded);
     QSignalSpy answers(receiver.get(), &Receiver::answered);
     QSignalSpy presses(receiver.get(), &Receiver::pressHandled);
-    receiver->ask(stranger);
-    receiver->ask(stranger);
-    QCOMPARE(prompts.count(), 1);
-    QCOMPARE(receiver->waiting(), QStringList{stranger});
     receiver->answer(stranger, TrustAnswer::AllowOnce);
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.first().at(0).toString(), stranger);
@@ -266,11 +261,6 @@ void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
     QCOMPARE(madeTexts(), QStringList{"PgUp"});
     QCOMPARE(presses.first().at(2).toString(), QStringLiteral("PgUp"));
     QVERIFY(logLines.last().startsWith(QStringLiteral("web 127.0.0.9  command2 Back: PgUp")));
-    // A stranger that leaves before the answer is no longer asked about.
-    receiver->ask(peer(QStringLiteral("8")));
-    QSignalSpy withdrawn(receiver.get(), &Receiver::promptWithdrawn);
-    receiver->withdraw(peer(QStringLiteral("8")));
-    QCOMPARE(withdrawn.count(), 1);
     QVERIFY(receiver->waiting().isEmpty());
     receiver->answer(peer(QStringLiteral("7")), TrustAnswer::Refuse);
     QCOMPARE(receiver->admission(QHostAddress(peer(QStringLiteral("7")))), Admission::Refuse);

@@ -3,6 +3,7 @@
 
 #include "receiver/window/frmTrustPrompt.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,4 +91,11 @@ void frmTrustPrompt::cmdRefuse_Click()
 {
     hide();
     emit answered(asked, TrustAnswer::Refuse);
+}
+
+void frmTrustPrompt::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && !asked.isEmpty())
+        emit dismissed(asked);
 }

@@ -26,6 +26,11 @@ class frmTrustPrompt : public QWidget
 
   signals:
     void answered(const QString &address, TrustAnswer answer);
+    // Closed with the window manager's close box, unanswered.
+    void dismissed(const QString &address);
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
 
   private:
     void cmdAllowOnce_Click();
