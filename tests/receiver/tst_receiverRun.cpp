@@ -6,6 +6,7 @@
 #include "receiver/window/frmReceiver.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/ReceiverProcess.h"
+#include "support/core/runUntilIdle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
+#include <sys/socket.h>
 #include <memory>
 
 namespace {
@@ -82,6 +84,7 @@ class tst_receiverRun : public QObject
     void theWindowWritesTheConsolesLines();
     void aTakenPortIsNoWaiting();
     void closingTheQuestionLetsTheRemoteGoAndAsksAgain();
+    void aCloseAndReconnectStormBuysNoNewBurst_data();
     void aCloseAndReconnectStormBuysNoNewBurst();
     void repeatedLinesAreSummarized();
     void aConnectionStormKeepsTheLogSmall();
@@ -262,8 +265,16 @@ void tst_receiverRun::closingTheQuestionLetsTheRemoteGoAndAsksAgain()
 // A remote that closes and comes again at once keeps what it had used of
 // its allowance: it is filed under the address taken when it came, since a
 // closed socket has none any more.
+void tst_receiverRun::aCloseAndReconnectStormBuysNoNewBurst_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("closed") << false;
+    QTest::newRow("reset") << true;
+}
+
 void tst_receiverRun::aCloseAndReconnectStormBuysNoNewBurst()
 {
+    QFETCH(bool, reset);
     ReceiverOptions options = loopbackOptions();
     FakeKeyMaker keys;
     QStringList log;
@@ -274,13 +285,27 @@ void tst_receiverRun::aCloseAndReconnectStormBuysNoNewBurst()
     constexpr int wordsEach = WordRateLimit::defaultBurst;
     QElapsedTimer clock;
     clock.start();
+    // Each comes once the one before was let in, sends its burst and
+    // closes: the next one may replace a connection that is closed already.
     for (int i = 0; i < rounds; ++i) {
         auto remote = connectFrom(QStringLiteral("127.0.0.2"), receiver.port());
-        QTRY_VERIFY(receiver.hasRemote());
+        QTRY_COMPARE(log.filter(QStringLiteral("  connected")).size(), i + 1);
         remote->write(QByteArray("command1").repeated(wordsEach));
+        QVERIFY(remote->waitForBytesWritten(5000));
+        // Its words are read; its close is not, when the next one comes.
+        QVERIFY(runUntilIdle());
+        if (reset) {
+            const linger immediate{1, 0};
+            ::setsockopt(static_cast<int>(remote->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate,
+                         sizeof immediate);
+            remote->abort();
+            continue;
+        }
         remote->disconnectFromHost();
-        QTRY_VERIFY(!receiver.hasRemote());
+        if (remote->state() != QAbstractSocket::UnconnectedState)
+            QVERIFY(remote->waitForDisconnected(5000));
     }
+    QTRY_VERIFY(!receiver.hasRemote());
     const qint64 seconds = clock.elapsed() / 1000 + 1;
     const qsizetype allowance = WordRateLimit::defaultBurst + WordRateLimit::defaultPerSecond * seconds;
     QVERIFY2(keys.made.size() <= allowance,

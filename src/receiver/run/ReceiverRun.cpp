@@ -171,9 +171,10 @@ std::optional<int> ReceiverRun::start()
 
 int ReceiverRun::exec()
 {
-    if (!stopped)
-        QCoreApplication::exec();
-    return status;
+    if (stopped)
+        return status;
+    const int code = QCoreApplication::exec();
+    return stopped ? status : code;
 }
 
 // exit(), not quit(): quitting asks each window to close first, and the
