@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -187,8 +188,9 @@ void frmReceiver::addPart(QWidget *part)
 void frmReceiver::fitToScreen()
 {
     const QScreen *shownOn = screen();
-    if (!shownOn)
+    if (!shownOn || fitting)
         return;
+    const QScopedValueRollback<bool> once(fitting, true);
     const QRect area = shownOn->availableGeometry();
     const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(16, 40);
     const QSize room = area.size() - frame;
@@ -204,14 +206,31 @@ void frmReceiver::fitToScreen()
     setMaximumSize(room);
     resize(std::min(std::max(width(), wantWidth), room.width()),
            std::min(std::max(height(), std::max(wantHeight, 620)), room.height()));
+    // Grown past the screen's edge: back onto it.
+    if (isVisible()) {
+        const QRect outer(frameGeometry().topLeft(), size() + frame);
+        const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+        const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+        if (x != outer.x() || y != outer.y())
+            move(x, y);
+    }
 }
 
-// A window moved to another screen, which may be smaller.
+// What it shows grew, it was shown or placed (the window manager's frame is
+// known from then on), or it moved to another screen, which may be smaller.
 bool frmReceiver::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ScreenChangeInternal)
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::ScreenChangeInternal:
         fitToScreen();
+        break;
+    default:
+        break;
+    }
     return handled;
 }
 

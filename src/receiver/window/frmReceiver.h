@@ -84,6 +84,7 @@ class frmReceiver : public QWidget
     QScrollArea *scrContent;
     QWidget *fraContent;
     QVBoxLayout *partsLayout = nullptr;
+    bool fitting = false;
     QLabel *lblAddress;
     QLabel *lblPort;
     QLabel *lblOtherAddresses;
