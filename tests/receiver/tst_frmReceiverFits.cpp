@@ -96,7 +96,8 @@ void tst_frmReceiverFits::start(const QString &problem)
                                           [](const QString &, const QString &) {});
     receiver->setTrust(TrustList(folder.filePath(QStringLiteral("tolvane-receiver.conf"))), true);
     receiver->listen();
-    window = std::make_unique<frmReceiver>(*receiver, *loginStart, QStringLiteral("tolvane-receiver"), problem);
+    window =
+        std::make_unique<frmReceiver>(*receiver, *loginStart, QStringLiteral("tolvane-receiver"), problem);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -198,26 +199,34 @@ QString tst_frmReceiverFits::misfits() const
             .arg(area.x())
             .arg(area.y());
     auto *quit = window->findChild<QPushButton *>(QStringLiteral("cmdQuit"));
-    if (!quit->isVisible() || !window->rect().contains(QRect(quit->mapTo(window.get(), QPoint(0, 0)), quit->size())))
+    if (!quit->isVisible()
+        || !window->rect().contains(QRect(quit->mapTo(window.get(), QPoint(0, 0)), quit->size())))
         return QStringLiteral("Quit is out of view");
     const auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("scrContent"));
     const QWidget *content = scroll && scroll->widget() ? scroll->widget() : window.get();
     if (content->width() < content->minimumSizeHint().width())
-        return QStringLiteral("the content is %1 wide, needs %2").arg(content->width()).arg(content->minimumSizeHint().width());
+        return QStringLiteral("the content is %1 wide, needs %2")
+            .arg(content->width())
+            .arg(content->minimumSizeHint().width());
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!widget->isVisible() || widget->isWindow()
             || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
                  || qobject_cast<QListWidget *>(widget)))
             continue;
-        const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                            : widget->objectName();
+        const QString name = widget->objectName().isEmpty()
+                                 ? QString::fromLatin1(widget->metaObject()->className())
+                                 : widget->objectName();
         if (!widget->parentWidget()->rect().contains(widget->geometry()))
             return name + QStringLiteral(" sticks out of what holds it");
         const QSize wanted = widget->minimumSizeHint();
         if (widget->width() < wanted.width())
-            return QStringLiteral("%1 is %2 wide, needs %3").arg(name).arg(widget->width()).arg(wanted.width());
+            return QStringLiteral("%1 is %2 wide, needs %3")
+                .arg(name)
+                .arg(widget->width())
+                .arg(wanted.width());
         const auto *label = qobject_cast<QLabel *>(widget);
-        const int height = label && label->wordWrap() ? label->heightForWidth(label->width()) : wanted.height();
+        const int height =
+            label && label->wordWrap() ? label->heightForWidth(label->width()) : wanted.height();
         if (widget->height() < height)
             return QStringLiteral("%1 is %2 high, needs %3").arg(name).arg(widget->height()).arg(height);
     }

@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
-#include <sys/socket.h>
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 
@@ -37,7 +37,8 @@ struct Printed
     }
     qsizetype count(const QString &part) const
     {
-        return std::count_if(out.begin(), out.end(), [&](const QString &line) { return line.contains(part); });
+        return std::count_if(out.begin(), out.end(),
+                             [&](const QString &line) { return line.contains(part); });
     }
 };
 
@@ -175,8 +176,8 @@ void tst_receiverRun::signalsEndTheWindowToo()
     ReceiverProcess receiver;
     receiver.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
     receiver.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QVERIFY2(receiver.start({QStringLiteral("--dry-run"), QStringLiteral("--listen"),
-                             QStringLiteral("127.0.0.1:0")})
+    QVERIFY2(receiver.start(
+                 {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")})
                  != 0,
              qPrintable(receiver.errors()));
     QVERIFY(receiver.output().contains(QLatin1String("with a window")));
@@ -278,8 +279,9 @@ void tst_receiverRun::aCloseAndReconnectStormBuysNoNewBurst()
     ReceiverOptions options = loopbackOptions();
     FakeKeyMaker keys;
     QStringList log;
-    Receiver receiver(options, defaultButtonActions(), keys,
-                      [&log](const QString &peer, const QString &text) { log << peer + QStringLiteral("  ") + text; });
+    Receiver receiver(
+        options, defaultButtonActions(), keys,
+        [&log](const QString &peer, const QString &text) { log << peer + QStringLiteral("  ") + text; });
     receiver.listen();
     constexpr int rounds = 30;
     constexpr int wordsEach = WordRateLimit::defaultBurst;
@@ -322,17 +324,19 @@ void tst_receiverRun::repeatedLinesAreSummarized()
     QStringList written;
     LogSummary summary([&written](const QString &line) { written << line; });
     for (int port = 50000; port < 50100; ++port)
-        summary.line(QStringLiteral("192.0.2.5:%1").arg(port), QStringLiteral("refused: not a trusted remote"));
+        summary.line(QStringLiteral("192.0.2.5:%1").arg(port),
+                     QStringLiteral("refused: not a trusted remote"));
     summary.line(QStringLiteral("-"), QStringLiteral("paused: no key is made until it goes on again"));
     QCOMPARE(written.size(), LogSummary::linesPerKind + 1);
     QVERIFY(written.first().endsWith(QLatin1String("  192.0.2.5:50000  refused: not a trusted remote")));
     QVERIFY(written.last().endsWith(QLatin1String("paused: no key is made until it goes on again")));
     // Said within about a second, with the count.
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), LogSummary::linesPerKind + 2, 5000);
-    QVERIFY2(written.last().endsWith(QStringLiteral("  -  %1 more lines like \"refused: not a trusted remote\" "
-                                                    "in that second")
-                                         .arg(100 - LogSummary::linesPerKind)),
-             qPrintable(written.last()));
+    QVERIFY2(
+        written.last().endsWith(QStringLiteral("  -  %1 more lines like \"refused: not a trusted remote\" "
+                                               "in that second")
+                                    .arg(100 - LogSummary::linesPerKind)),
+        qPrintable(written.last()));
     // A kind that has gone quiet starts afresh.
     QTRY_VERIFY_WITH_TIMEOUT(
         (summary.line(QStringLiteral("192.0.2.5:1"), QStringLiteral("refused: not a trusted remote")),

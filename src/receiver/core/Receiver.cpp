@@ -194,7 +194,8 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
     // buys no new burst.
     // Taken now: a socket that the peer has closed has no address any more.
     remoteKey = TrustList::key(socket->peerAddress());
-    limit = spentLimits.contains(remoteKey) ? spentLimits.take(remoteKey) : WordRateLimit(options.wordsPerSecond);
+    limit =
+        spentLimits.contains(remoteKey) ? spentLimits.take(remoteKey) : WordRateLimit(options.wordsPerSecond);
     garbageLogged = false;
     keepAliveSoon(socket);
     connect(socket, &QTcpSocket::readyRead, this, &Receiver::connection_readyRead);
@@ -320,7 +321,8 @@ void Receiver::letGo(const QString &address)
     emit promptWithdrawn(address);
     if (stranger.socket)
         refuse(stranger.socket, stranger.peer,
-               QStringLiteral("closed: the question was closed unanswered; it is asked again when it comes back"));
+               QStringLiteral(
+                   "closed: the question was closed unanswered; it is asked again when it comes back"));
 }
 
 void Receiver::removeTrust(const QString &address)

@@ -6,10 +6,10 @@
 #include "receiver/core/ProgramBindings.h"
 #include "receiver/core/ReceiverOptions.h"
 #include "receiver/core/TrustList.h"
-#include "receiver/core/addressTexts.h"
-#include "receiver/core/listenOrThrow.h"
 #include "receiver/core/WordRateLimit.h"
 #include "receiver/core/WordReader.h"
+#include "receiver/core/addressTexts.h"
+#include "receiver/core/listenOrThrow.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

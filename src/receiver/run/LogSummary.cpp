@@ -91,12 +91,13 @@ void LogSummary::sayHeld(Kind &kind)
 {
     if (kind.held == 0)
         return;
-    write(QStringLiteral("-"), QStringLiteral("%1 more lines like \"%2\" in that second").arg(kind.held).arg(kind.example));
+    write(QStringLiteral("-"),
+          QStringLiteral("%1 more lines like \"%2\" in that second").arg(kind.held).arg(kind.example));
     kind.held = 0;
 }
 
 void LogSummary::write(const QString &peer, const QString &text)
 {
-    out(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("  ")
-        + peer + QStringLiteral("  ") + text);
+    out(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        + QStringLiteral("  ") + peer + QStringLiteral("  ") + text);
 }

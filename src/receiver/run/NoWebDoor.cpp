@@ -20,7 +20,8 @@ void WebDoor::check(const ReceiverOptions &options)
 WebDoor::WebDoor() = default;
 WebDoor::~WebDoor() = default;
 
-void WebDoor::open(const ReceiverOptions &, Receiver &, const Receiver::LogLine &, const Print &, const Print &)
+void WebDoor::open(const ReceiverOptions &, Receiver &, const Receiver::LogLine &, const Print &,
+                   const Print &)
 {
 }
 

@@ -272,13 +272,14 @@ void ReceiverRun::printStartLines()
     out(QStringLiteral("Allowed to connect: %1").arg(options.allowed.text()));
     for (const QString &range : options.allowed.everyoneRanges())
         out(QStringLiteral("Every %1 address may connect (--allow %2), from anywhere, the internet too")
-                .arg(range.contains(QLatin1Char(':')) ? QStringLiteral("IPv6 and IPv4") : QStringLiteral("IPv4"),
+                .arg(range.contains(QLatin1Char(':')) ? QStringLiteral("IPv6 and IPv4")
+                                                      : QStringLiteral("IPv4"),
                      range));
     out(trustText(*doors, withWindow));
     const QString settingsPath = buttonSettingsPath();
     out(QStringLiteral("Buttons from %1%2")
-            .arg(settingsPath, QFileInfo::exists(settingsPath) ? QString()
-                                                                : QStringLiteral(" (not there: the defaults)")));
+            .arg(settingsPath,
+                 QFileInfo::exists(settingsPath) ? QString() : QStringLiteral(" (not there: the defaults)")));
 }
 
 void ReceiverRun::log(const QString &peer, const QString &text)

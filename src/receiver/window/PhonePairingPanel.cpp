@@ -78,8 +78,9 @@ void PhonePairingPanel::buildPanel()
     lstPhones->setObjectName(QStringLiteral("lstPhones"));
     cmdRemovePhone->setObjectName(QStringLiteral("cmdRemovePhone"));
     cmdRemovePhone->setEnabled(false);
-    lblPairingHow->setText(QStringLiteral("Scan the code with the phone, or type into its browser the address "
-                                          "below (used once)"));
+    lblPairingHow->setText(
+        QStringLiteral("Scan the code with the phone, or type into its browser the address "
+                       "below (used once)"));
 
     auto *page = new QHBoxLayout;
     page->addWidget(lblBrowserRemote, 1);

@@ -154,7 +154,8 @@ void frmReceiver::buildTray()
     pause->setCheckable(true);
     connect(pause, &QAction::toggled, chkPause, &QCheckBox::setChecked);
     connect(chkPause, &QCheckBox::toggled, pause, &QAction::setChecked);
-    connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this, &frmReceiver::cmdQuit_clicked);
+    connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+            &frmReceiver::cmdQuit_clicked);
     trayIcon->setContextMenu(mnuTray);
     connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &frmReceiver::trayIcon_activated);
     trayIcon->show();
@@ -171,7 +172,8 @@ void frmReceiver::connectWindow()
     connect(prompt.get(), &frmTrustPrompt::dismissed, this, &frmReceiver::prompt_dismissed);
     connect(chkPause, &QCheckBox::toggled, this, &frmReceiver::chkPause_toggled);
     connect(chkLoginStart, &QCheckBox::toggled, this, &frmReceiver::chkLoginStart_toggled);
-    connect(lstTrusted, &QListWidget::itemSelectionChanged, this, &frmReceiver::lstTrusted_itemSelectionChanged);
+    connect(lstTrusted, &QListWidget::itemSelectionChanged, this,
+            &frmReceiver::lstTrusted_itemSelectionChanged);
     connect(cmdRemove, &QPushButton::clicked, this, &frmReceiver::cmdRemove_clicked);
     connect(cmdQuit, &QPushButton::clicked, this, &frmReceiver::cmdQuit_clicked);
 }
@@ -200,8 +202,8 @@ void frmReceiver::fitToScreen()
     const int bottomHeight = std::max(cmdQuit->sizeHint().height(), chkLoginStart->sizeHint().height());
     const int wantWidth = std::max(inside.width() + scrollBar, 520 - margins.left() - margins.right())
                           + margins.left() + margins.right();
-    const int wantHeight = fraContent->sizeHint().height() + bottomHeight + layout()->spacing() + margins.top()
-                           + margins.bottom();
+    const int wantHeight = fraContent->sizeHint().height() + bottomHeight + layout()->spacing()
+                           + margins.top() + margins.bottom();
     setMinimumSize(std::min(wantWidth, room.width()), std::min(bottomHeight * 4, room.height()));
     setMaximumSize(room);
     resize(std::min(std::max(width(), wantWidth), room.width()),
@@ -209,8 +211,10 @@ void frmReceiver::fitToScreen()
     // Grown past the screen's edge: back onto it.
     if (isVisible()) {
         const QRect outer(frameGeometry().topLeft(), size() + frame);
-        const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-        const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+        const int x =
+            std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+        const int y =
+            std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
         if (x != outer.x() || y != outer.y())
             move(x, y);
     }
