@@ -3,21 +3,13 @@
 
 #include "platform/make/hasDisplay.h"
 
-#include <cstdlib>
-
-namespace {
-[[maybe_unused]] bool isSet(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value;
-}
-} // namespace
+#include <QtGlobal>
 
 bool hasDisplay()
 {
 #if defined(_WIN32)
     return true;
 #else
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #endif
 }

@@ -33,9 +33,9 @@ class frmTrustPrompt : public QWidget
     void closeEvent(QCloseEvent *event) override;
 
   private:
-    void cmdAllowOnce_Click();
-    void cmdAlways_Click();
-    void cmdRefuse_Click();
+    void cmdAllowOnce_clicked();
+    void cmdAlways_clicked();
+    void cmdRefuse_clicked();
     void placeInCorner();
 
     QString asked;
