@@ -29,6 +29,10 @@
 
 namespace {
 
+// The size it opens at, where the screen has room for it.
+constexpr int usualWidth = 520;
+constexpr int usualHeight = 620;
+
 QLabel *makeTextLabel(const QString &name, double scale, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -201,14 +205,14 @@ void frmReceiver::fitToScreen()
     const QSize inside = fraContent->minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
     const int bottomHeight = std::max(cmdQuit->sizeHint().height(), chkLoginStart->sizeHint().height());
-    const int wantWidth = std::max(inside.width() + scrollBar, 520 - margins.left() - margins.right())
+    const int wantWidth = std::max(inside.width() + scrollBar, usualWidth - margins.left() - margins.right())
                           + margins.left() + margins.right();
     const int wantHeight = fraContent->sizeHint().height() + bottomHeight + layout()->spacing()
                            + margins.top() + margins.bottom();
     setMinimumSize(std::min(wantWidth, room.width()), std::min(bottomHeight * 4, room.height()));
     setMaximumSize(room);
     resize(std::min(std::max(width(), wantWidth), room.width()),
-           std::min(std::max(height(), std::max(wantHeight, 620)), room.height()));
+           std::min(std::max(height(), std::max(wantHeight, usualHeight)), room.height()));
     // Grown past the screen's edge: back onto it.
     if (isVisible()) {
         const QRect outer(frameGeometry().topLeft(), size() + frame);
