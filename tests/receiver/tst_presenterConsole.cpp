@@ -1,15 +1,23 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "platform/make/makeLoginStart.h"
 #include "platform/qt/QtScreenCapture.h"
 #include "receiver/core/ScreenPicture.h"
+#include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/window/PointerDot.h"
 #include "receiver/window/PresenterConsole.h"
+#include "receiver/window/PresenterConsolePanel.h"
+#include "receiver/window/frmReceiver.h"
+#include "support/core/ReceiverRig.h"
 #include "support/core/WindowManagerProcess.h"
 #include "support/core/XvfbServer.h"
 #include "support/core/endsWithItsParent.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -56,6 +64,8 @@ class tst_presenterConsole : public QObject
     void nothingIsGrabbedUnlessShownAndLooked();
     void aPressBringsALookerTheNextSlide();
     void turningTheSettingOffStopsTheGrabs();
+    void theWindowsTickIsKeptAndObeyed();
+    void aTickThatCannotBeKeptIsSaid();
 
   private:
     QStringList slideSaid();
@@ -448,6 +458,57 @@ void tst_presenterConsole::turningTheSettingOffStopsTheGrabs()
     QTRY_VERIFY(slideSays(QStringLiteral("colour #28b428")));
     QTest::qWait(ScreenPicture::watchInterval * 2);
     QCOMPARE(console.picture().grabs(), grabs);
+}
+
+void tst_presenterConsole::theWindowsTickIsKeptAndObeyed()
+{
+    ReceiverRig rig;
+    rig.start();
+    const std::unique_ptr<LoginStart> loginStart = makeLoginStart();
+    frmReceiver window(*rig.receiver, *loginStart, QStringLiteral("tolvane-receiver"), QString());
+    ScreenPictureSetting setting(rig.settingsPath());
+    QtScreenCapture capture;
+    PresenterConsole console(capture, setting.showToPhones());
+    PresenterConsolePanel::showIn(window, console, setting);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tick = window.findChild<QCheckBox *>(QStringLiteral("chkScreenToPhones"));
+    QVERIFY(tick);
+    QCOMPARE(tick->text(), QStringLiteral("Show the scree&n on paired phones"));
+    QVERIFY(!tick->isChecked());
+    console.setLooking(1);
+    QVERIFY(!console.picture().watching());
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    QTRY_VERIFY(tick->isChecked());
+    QVERIFY(console.showsScreen());
+    QVERIFY(console.picture().watching());
+    QVERIFY(ScreenPictureSetting(rig.settingsPath()).showToPhones());
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    QTRY_VERIFY(!tick->isChecked());
+    QVERIFY(!console.showsScreen());
+    QVERIFY(!console.picture().watching());
+    QVERIFY(!ScreenPictureSetting(rig.settingsPath()).showToPhones());
+}
+
+void tst_presenterConsole::aTickThatCannotBeKeptIsSaid()
+{
+    ReceiverRig rig;
+    rig.start();
+    const std::unique_ptr<LoginStart> loginStart = makeLoginStart();
+    frmReceiver window(*rig.receiver, *loginStart, QStringLiteral("tolvane-receiver"), QString());
+    const QString nowhere =
+        QDir(rig.settingsPath()).filePath(QStringLiteral("no folder/tolvane-receiver.conf"));
+    ScreenPictureSetting setting(nowhere);
+    QtScreenCapture capture;
+    PresenterConsole console(capture, false);
+    PresenterConsolePanel::showIn(window, console, setting);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tick = window.findChild<QCheckBox *>(QStringLiteral("chkScreenToPhones"));
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    QTRY_VERIFY(window.findChild<QLabel *>(QStringLiteral("lblProblem"))->text().contains(nowhere));
+    // It holds all the same, until the receiver stops.
+    QVERIFY(console.showsScreen());
 }
 
 int main(int argc, char *argv[])
