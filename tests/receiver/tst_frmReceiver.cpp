@@ -21,6 +21,25 @@
 #include <QtTest>
 #include <memory>
 
+#if defined(TOLVANE_WEB_REMOTE)
+#include "receiver/web/PairingCrypto.h"
+
+namespace {
+
+// What a phone's page does with the QR code's secret, without the network.
+bool pairedWithTheQrCode(PhonePairing &pairing, const QString &name)
+{
+    const QByteArray challenge = PairingCrypto::randomBytes(PairingCrypto::challengeBytes);
+    const QByteArray nonce = PairingCrypto::randomBytes(PairingCrypto::nonceBytes);
+    const QByteArray proof =
+        PairingCrypto::pairProof(PairingCrypto::secretBytes(pairing.secret()), challenge, nonce);
+    return pairing.pair(QHostAddress::LocalHost, challenge, nonce, proof, name).outcome
+           == PhonePairing::Outcome::Paired;
+}
+
+} // namespace
+#endif
+
 Q_DECLARE_METATYPE(TrustAnswer)
 
 // The receiver's window over a real receiver on loopback, with the real
@@ -352,7 +371,7 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
         QVERIFY(read.waitForFinished(20000));
         QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), web.pairingAddress());
     }
-    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Test phone")));
+    QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Test phone")));
     QTRY_VERIFY(!code->isVisible());
 #endif
 }
@@ -369,9 +388,9 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
         QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
         [](const QString &, const QString &) {});
     web.listen();
-    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone before the window")));
+    QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Phone before the window")));
     window->showBrowserRemote(web, pairing);
-    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone after it")));
+    QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Phone after it")));
 
     auto *phones = control<QListWidget>(QStringLiteral("lstPhones"));
     auto *remove = control<QPushButton>(QStringLiteral("cmdRemovePhone"));

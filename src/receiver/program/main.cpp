@@ -72,11 +72,20 @@ void openWebDoor(const ReceiverOptions &options, Receiver &receiver, WebDoor &do
 {
     if (!options.web)
         return;
-    try {
-        door.pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
-    } catch (const TolvaneError &error) {
-        throw ListenFailure{2, error.description()};
-    }
+    // A phones file that cannot be read or written stops no key: it is said
+    // in the log (and the window), and pairing waits until it is mended.
+    door.pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
+    PhonePairing *pairing = door.pairing.get();
+    if (!pairing->problem().isEmpty())
+        logLine(QStringLiteral("-"), pairing->problem());
+    QObject::connect(pairing, &PhonePairing::problemChanged, pairing, [pairing]() {
+        if (!pairing->problem().isEmpty())
+            logLine(QStringLiteral("-"), pairing->problem());
+    });
+    if (pairing->oldPhonesRemoved() > 0)
+        logLine(QStringLiteral("-"), QStringLiteral("%1 phones paired by an earlier version were removed: each "
+                                                    "is asked to pair again")
+                                         .arg(pairing->oldPhonesRemoved()));
     door.web = std::make_unique<WebRemote>(
         options.webAddress, options.webPort, options.allowed, *door.pairing,
         [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, logLine);
@@ -97,8 +106,16 @@ void openWebDoor(const ReceiverOptions &options, Receiver &receiver, WebDoor &do
         constexpr bool asciiOnly = false;
 #endif
         WebRemote *web = door.web.get();
-        const auto printPairing = [web]() { printLine(stdout, web->pairingText(asciiOnly)); };
-        QObject::connect(door.pairing.get(), &PhonePairing::secretChanged, web, printPairing);
+        // Printed again only when a new secret is in force and a page that
+        // is not paired is open: someone is there to scan it.
+        auto printed = std::make_shared<QString>();
+        const auto printPairing = [web, pairing, printed]() {
+            if (*printed == pairing->secret())
+                return;
+            *printed = pairing->secret();
+            printLine(stdout, web->pairingText(asciiOnly));
+        };
+        QObject::connect(web, &WebRemote::pairingWanted, web, printPairing);
         printPairing();
     }
 }

@@ -371,6 +371,8 @@ void frmReceiver::showBrowserRemote(const WebRemote &webRemote, PhonePairing &pa
     cmdPairPhone->show();
     connect(&pairing, &PhonePairing::secretChanged, this, &frmReceiver::pairing_SecretChanged);
     connect(&pairing, &PhonePairing::phonesChanged, this, &frmReceiver::pairing_PhonesChanged);
+    connect(&pairing, &PhonePairing::problemChanged, this, &frmReceiver::pairing_problemChanged);
+    pairing_problemChanged();
     fraPhones->show();
     showPhones();
 #else
@@ -397,6 +399,15 @@ void frmReceiver::pairing_PhonesChanged()
     showPhones();
 }
 
+// The phones file could not be read or written: nothing was kept.
+void frmReceiver::pairing_problemChanged()
+{
+#if defined(TOLVANE_WEB_REMOTE)
+    if (phonePairing && !phonePairing->problem().isEmpty())
+        showProblem(phonePairing->problem());
+#endif
+}
+
 void frmReceiver::showPhones()
 {
     lstPhones->clear();
@@ -405,10 +416,12 @@ void frmReceiver::showPhones()
     if (!phonePairing)
         return;
     for (const PairedPhone &phone : phonePairing->phones()) {
-        auto *item =
-            new QListWidgetItem(QStringLiteral("%1, paired %2")
-                                    .arg(phone.name, QLocale().toString(phone.paired, QLocale::ShortFormat)),
-                                lstPhones);
+        const QLocale locale;
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1, paired %2, last used %3")
+                .arg(phone.name, locale.toString(phone.paired.toLocalTime(), QLocale::ShortFormat),
+                     locale.toString(phone.lastUsed.toLocalTime(), QLocale::ShortFormat)),
+            lstPhones);
         item->setData(Qt::UserRole, phone.id);
     }
 #endif

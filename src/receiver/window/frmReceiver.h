@@ -69,6 +69,7 @@ class frmReceiver : public QWidget
     void cmdPairPhone_Click();
     void pairing_SecretChanged();
     void pairing_PhonesChanged();
+    void pairing_problemChanged();
     void lstPhones_SelectionChanged();
     void cmdRemovePhone_Click();
 
