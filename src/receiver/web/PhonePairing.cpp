@@ -80,7 +80,7 @@ void PhonePairing::load()
         }
         list.append({id, key, cleanName(phone.value(QStringLiteral("name")).toString()),
                      QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate),
-                     QDateTime::fromString(phone.value(QStringLiteral("lastUsed")).toString(), Qt::ISODate)});
+                     QDateTime::fromString(phone.value(QStringLiteral("lastUsed")).toString(), Qt::ISODateWithMs)});
     }
     if (oldRemoved > 0) {
         try {
@@ -194,8 +194,10 @@ void PhonePairing::markUsed(const QString &id)
     }
 }
 
-void PhonePairing::remove(const QString &id)
+void PhonePairing::remove(const QString &which)
 {
+    // A copy: the caller's may be the very entry taken out below.
+    const QString id = which;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).id != id)
             continue;
@@ -222,7 +224,7 @@ void PhonePairing::save() const
                                   {QStringLiteral("key"), base64(phone.key)},
                                   {QStringLiteral("name"), phone.name},
                                   {QStringLiteral("paired"), phone.paired.toString(Qt::ISODate)},
-                                  {QStringLiteral("lastUsed"), phone.lastUsed.toString(Qt::ISODate)}});
+                                  {QStringLiteral("lastUsed"), phone.lastUsed.toString(Qt::ISODateWithMs)}});
     const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("phones"), phones}}).toJson();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Written beside and put in place whole, or not at all: the file before stays.
