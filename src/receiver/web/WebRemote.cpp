@@ -384,6 +384,8 @@ void WebRemote::upgrade(QTcpSocket *socket, const HttpRequest &request)
     disconnect(socket, &QTcpSocket::readyRead, this, &WebRemote::socket_readyRead);
     disconnect(socket, &QTcpSocket::disconnected, this, &WebRemote::socket_disconnected);
     connect(socket, &QTcpSocket::disconnected, this, &WebRemote::upgraded_disconnected);
+    // Before Qt's own reading, so that each frame is looked at before it is taken.
+    connect(socket, &QTcpSocket::readyRead, this, &WebRemote::upgraded_readyRead);
     webSockets.handleConnection(socket);
 }
 
@@ -391,6 +393,54 @@ void WebRemote::socket_disconnected()
 {
     if (auto *socket = qobject_cast<QTcpSocket *>(sender()))
         socket->deleteLater();
+}
+
+// A client's frames must be masked (RFC 6455, 5.1), and Qt's WebSocket
+// does not check it: whatever is unmasked closes the connection.
+void WebRemote::upgraded_readyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    const auto found = frames.find(socket);
+    if (found == frames.end())
+        return;
+    FrameWatch &watch = *found;
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    watch.peekEnd = watch.start + bytes.size();
+    while (watch.next >= watch.start && watch.next + 2 <= watch.peekEnd) {
+        const qsizetype at = watch.next - watch.start;
+        const auto second = static_cast<quint8>(bytes.at(at + 1));
+        if ((second & 0x80) == 0) {
+            frames.erase(found);
+            log(peerText(socket->peerAddress(), socket->peerPort()),
+                QStringLiteral("browser remote: closed, a frame that was not masked"));
+            socket->abort();
+            return;
+        }
+        qint64 length = second & 0x7f;
+        qsizetype head = 2;
+        if (length >= 126) {
+            head = length == 126 ? 4 : 10;
+            if (at + head > bytes.size())
+                break;
+            length = 0;
+            for (qsizetype i = 2; i < head; ++i)
+                length = (length << 8) | static_cast<quint8>(bytes.at(at + i));
+            // Qt closes a frame this long itself; only its end need not be found.
+            if (length > maxMessageBytes) {
+                frames.erase(found);
+                return;
+            }
+        }
+        watch.next += head + 4 + length;
+    }
+}
+
+void WebRemote::upgraded_readDone()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    const auto found = frames.find(socket);
+    if (found != frames.end())
+        found->start = found->peekEnd - socket->bytesAvailable();
 }
 
 void WebRemote::upgraded_disconnected()
@@ -404,6 +454,7 @@ void WebRemote::socket_destroyed(QObject *socket)
     open.remove(socket);
     strangers.removeOne(socket);
     knownSockets.remove(socket);
+    frames.remove(socket);
     for (auto it = upgrading.begin(); it != upgrading.end();) {
         if (it.value() == socket)
             it = upgrading.erase(it);
@@ -423,6 +474,11 @@ void WebRemote::webSockets_newConnection()
         page.peer = peer;
         page.address = plainAddress(socket->peerAddress());
         page.tcp = upgrading.take(peer);
+        if (auto *tcp = qobject_cast<QTcpSocket *>(page.tcp)) {
+            // After Qt's own reading: what it left is where the next look starts.
+            frames.insert(tcp, FrameWatch{});
+            connect(tcp, &QTcpSocket::readyRead, this, &WebRemote::upgraded_readDone);
+        }
         page.challenge = PairingCrypto::randomBytes(PairingCrypto::challengeBytes);
         pages.insert(socket, page);
         connect(socket, &QWebSocket::textMessageReceived, this, &WebRemote::page_textMessageReceived);

@@ -104,6 +104,8 @@ class WebRemote : public QObject
     void socket_disconnected();
     void socket_destroyed(QObject *socket);
     void upgraded_disconnected();
+    void upgraded_readyRead();
+    void upgraded_readDone();
     void webSockets_newConnection();
     void page_textMessageReceived(const QString &message);
     void page_binaryMessageReceived(const QByteArray &message);
@@ -136,6 +138,16 @@ class WebRemote : public QObject
     QList<QObject *> strangers;
     QSet<QObject *> knownSockets;
     QHash<QString, QObject *> upgrading;
+    // Where each upgraded socket's frames stand, to close one that sends a
+    // frame unmasked: the stream offsets of the bytes not yet read by Qt's
+    // WebSocket, of the end of what was looked at, and of the next frame.
+    struct FrameWatch
+    {
+        qint64 start = 0;
+        qint64 peekEnd = 0;
+        qint64 next = 0;
+    };
+    QHash<QObject *, FrameWatch> frames;
     QSet<QObject *> waitingForHead;
     QSet<QString> limitLogged;
     QHash<QWebSocket *, Page> pages;
