@@ -107,7 +107,7 @@ class Receiver:
         """Each pairing printed so far: (address, QR code text)."""
         text = self.text()
         found = []
-        for match in re.finditer(r'open on it\n  (\S+)\n.*?\n  (\S+)\n\(used once[^\n]*\n((?:[ \u2580\u2584\u2588]+\n)+)',
+        for match in re.finditer(r'open on it\n  (\S+)\n.*?\n  (\S+)\n\(used once[^\n]*\nOn a shared network, scan the QR code[^\n]*\n((?:[ \u2580\u2584\u2588]+\n)+)',
                                  text + '\n'):
             found.append((match.group(1), match.group(3)))
             self.typing = match.group(2)

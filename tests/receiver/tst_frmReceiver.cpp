@@ -388,6 +388,11 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
     QCOMPARE(phones->count(), 2);
     QVERIFY(phones->item(0)->text().startsWith(QLatin1String("Phone before the window")));
     QVERIFY(phones->item(1)->text().startsWith(QLatin1String("Phone after it")));
+    // Two phones of one kind are told apart by their names, and by when
+    // they were paired and last used.
+    QVERIFY2(phones->item(1)->text().contains(QLatin1String(", paired "))
+                 && phones->item(1)->text().contains(QLatin1String(", last used ")),
+             qPrintable(phones->item(1)->text()));
     QVERIFY(!remove->isEnabled());
 
     QSignalSpy removed(&pairing, &PhonePairing::phoneRemoved);

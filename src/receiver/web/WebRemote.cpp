@@ -173,7 +173,8 @@ QString WebRemote::pairingText(bool asciiOnly) const
 {
     return QStringLiteral("To pair a phone, scan this code with it, or open on it\n  %1\n"
                           "or type into its browser\n  %2\n(used once, for %3 minutes at most; a new one is printed when "
-                          "a phone that is not paired opens the page)\n")
+                          "a phone that is not paired opens the page)\nOn a shared network, scan the QR code: a typed "
+                          "code can be worked out by someone who records the network's traffic.\n")
                .arg(pairingAddress(), typingAddress())
                .arg(PhonePairing::renewMilliseconds / 60000)
            + pairingCode().terminalText(asciiOnly);

@@ -471,7 +471,9 @@ void frmReceiver::showPairingCode()
         painter.end();
         picPairingCode->setPixmap(QPixmap::fromImage(image));
         lblPairingAddress->setText(
-            QStringLiteral("Scan it with the phone, or type into its browser %1 (used once)")
+            QStringLiteral("Scan it with the phone, or type into its browser %1 (used once). On a shared "
+                           "network, scan the QR code: a typed code can be worked out by someone who records "
+                           "the network's traffic.")
                 .arg(web->typingAddress()));
     } catch (const TolvaneError &error) {
         showProblem(error.description());
