@@ -63,16 +63,22 @@ class RawPage : public QObject
             qWarning("cannot bind %s", qPrintable(from.toString()));
         socket.connectToHost(QHostAddress::LocalHost, port);
         const QByteArray own = "127.0.0.1:" + QByteArray::number(port);
-        head = "GET /ws HTTP/1.1\r\nHost: " + (host.isEmpty() ? own : host) + "\r\nOrigin: "
-               + (origin.isEmpty() ? "http://" + own : origin)
+        head = "GET /ws HTTP/1.1\r\nHost: " + (host.isEmpty() ? own : host)
+               + "\r\nOrigin: " + (origin.isEmpty() ? "http://" + own : origin)
                + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
         connect(&socket, &QTcpSocket::connected, this, [this]() { socket.write(head); });
     }
 
-    bool upgraded() { return QTest::qWaitFor([this]() { return isUpgraded || closed(); }, 5000) && isUpgraded; }
+    bool upgraded()
+    {
+        return QTest::qWaitFor([this]() { return isUpgraded || closed(); }, 5000) && isUpgraded;
+    }
     bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
-    bool waitClosed() { return QTest::qWaitFor([this]() { return closed(); }, 15000); }
+    bool waitClosed()
+    {
+        return QTest::qWaitFor([this]() { return closed(); }, 15000);
+    }
 
     // The next message from the receiver, or an empty one when none comes.
     QJsonObject next()
@@ -133,8 +139,8 @@ class RawPage : public QObject
     }
     void press(const Device &device, quint64 n, const QByteArray &word, const QByteArray &challengeUsed = {})
     {
-        const QByteArray mac =
-            PairingCrypto::pressMac(device.key, challengeUsed.isEmpty() ? challenge() : challengeUsed, n, word);
+        const QByteArray mac = PairingCrypto::pressMac(
+            device.key, challengeUsed.isEmpty() ? challenge() : challengeUsed, n, word);
         send(QJsonObject{{"press", QString::fromLatin1(word)},
                          {"n", static_cast<double>(n)},
                          {"mac", QString::fromLatin1(b64(mac))}});
@@ -312,7 +318,8 @@ QStringList tst_webRemote::madeTexts() const
 
 qsizetype tst_webRemote::logged(const QString &part) const
 {
-    return std::count_if(logLines.begin(), logLines.end(), [&part](const QString &line) { return line.contains(part); });
+    return std::count_if(logLines.begin(), logLines.end(),
+                         [&part](const QString &line) { return line.contains(part); });
 }
 
 // A press from a page paired now, after whatever was tried before it: when
@@ -332,22 +339,26 @@ void tst_webRemote::hmacIsRfc4231s_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("mac");
-    QTest::newRow("4.2 test case 1") << QByteArray(20, '\x0b') << QByteArray("Hi There")
-                                     << QByteArray("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
-    QTest::newRow("4.3 test case 2") << QByteArray("Jefe") << QByteArray("what do ya want for nothing?")
-                                     << QByteArray("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    QTest::newRow("4.4 test case 3") << QByteArray(20, '\xaa') << QByteArray(50, '\xdd')
-                                     << QByteArray("773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe");
-    QTest::newRow("4.5 test case 4") << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819")
-                                     << QByteArray(50, '\xcd')
-                                     << QByteArray("82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b");
+    QTest::newRow("4.2 test case 1")
+        << QByteArray(20, '\x0b') << QByteArray("Hi There")
+        << QByteArray("b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    QTest::newRow("4.3 test case 2")
+        << QByteArray("Jefe") << QByteArray("what do ya want for nothing?")
+        << QByteArray("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    QTest::newRow("4.4 test case 3")
+        << QByteArray(20, '\xaa') << QByteArray(50, '\xdd')
+        << QByteArray("773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe");
+    QTest::newRow("4.5 test case 4")
+        << QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819") << QByteArray(50, '\xcd')
+        << QByteArray("82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b");
     QTest::newRow("4.7 test case 6, a key longer than a block")
         << QByteArray(131, '\xaa') << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
         << QByteArray("60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
     QTest::newRow("4.8 test case 7")
         << QByteArray(131, '\xaa')
-        << QByteArray("This is a test using a larger than block-size key and a larger than block-size data. The "
-                      "key needs to be hashed before being used by the HMAC algorithm.")
+        << QByteArray(
+               "This is a test using a larger than block-size key and a larger than block-size data. The "
+               "key needs to be hashed before being used by the HMAC algorithm.")
         << QByteArray("9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2");
 }
 
@@ -374,12 +385,14 @@ void tst_webRemote::hkdfIsRfc5869s_data()
     }
     QTest::newRow("A.1 basic") << QByteArray(22, '\x0b') << QByteArray::fromHex("000102030405060708090a0b0c")
                                << QByteArray::fromHex("f0f1f2f3f4f5f6f7f8f9")
-                               << QByteArray("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"
-                                             "34007208d5b887185865");
+                               << QByteArray(
+                                      "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf"
+                                      "34007208d5b887185865");
     QTest::newRow("A.2 longer inputs and outputs")
         << longIkm << longSalt << longInfo
-        << QByteArray("b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e"
-                      "590e09da3275600c2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87");
+        << QByteArray(
+               "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e"
+               "590e09da3275600c2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87");
     QTest::newRow("A.3 no salt, no info")
         << QByteArray(22, '\x0b') << QByteArray() << QByteArray()
         << QByteArray("8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8");
@@ -525,7 +538,8 @@ void tst_webRemote::aRecordedExchangeReplayedPressesNothing()
         Device device = page.pair(pairing->secret().toLatin1());
         if (recorded == QLatin1String("connection")) {
             RawPage again(port);
-            QCOMPARE(again.hello(device).value(QLatin1String("ready")).toString(), QStringLiteral("Test phone"));
+            QCOMPARE(again.hello(device).value(QLatin1String("ready")).toString(),
+                     QStringLiteral("Test phone"));
             again.press(device, 1, "command1");
             again.press(device, 2, "command2");
             record = again.sent;
@@ -552,11 +566,12 @@ void tst_webRemote::aPressThatIsNotNewMakesNothingAndIsLoggedOnce_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("a press replayed") << QStringLiteral("replayed") << QStringLiteral("replayed or out of order");
+    QTest::newRow("a press replayed")
+        << QStringLiteral("replayed") << QStringLiteral("replayed or out of order");
     QTest::newRow("a lower counter") << QStringLiteral("lower") << QStringLiteral("replayed or out of order");
     QTest::newRow("a wrong MAC") << QStringLiteral("wrong MAC") << QStringLiteral("a press with a wrong MAC");
-    QTest::newRow("another connection's MAC") << QStringLiteral("elsewhere")
-                                              << QStringLiteral("a press with a wrong MAC");
+    QTest::newRow("another connection's MAC")
+        << QStringLiteral("elsewhere") << QStringLiteral("a press with a wrong MAC");
 }
 
 void tst_webRemote::aPressThatIsNotNewMakesNothingAndIsLoggedOnce()
@@ -648,7 +663,8 @@ void tst_webRemote::aForeignOriginIsRefused()
 {
     QFETCH(QString, origin);
     QFETCH(QString, host);
-    RawPage page(port, QHostAddress::LocalHost, (host.contains(QLatin1String("%1")) ? host.arg(port) : host).toLatin1(),
+    RawPage page(port, QHostAddress::LocalHost,
+                 (host.contains(QLatin1String("%1")) ? host.arg(port) : host).toLatin1(),
                  (origin.contains(QLatin1String("%1")) ? origin.arg(port) : origin).toLatin1());
     QVERIFY(!page.upgraded());
     onlyAPairedPagesPressIsMade();
@@ -686,7 +702,8 @@ void tst_webRemote::anUnmaskedFrameCloses()
     RawPage page(port);
     const Device device = page.pair(pairing->secret().toLatin1());
     const QByteArray mac = PairingCrypto::pressMac(device.key, page.challenge(), 1, "command1");
-    page.send(compact(QJsonObject{{"press", "command1"}, {"n", 1}, {"mac", QString::fromLatin1(b64(mac))}}), false);
+    page.send(compact(QJsonObject{{"press", "command1"}, {"n", 1}, {"mac", QString::fromLatin1(b64(mac))}}),
+              false);
     QVERIFY(page.waitClosed());
     QVERIFY(keys.made.isEmpty());
 }
@@ -814,7 +831,8 @@ void tst_webRemote::aLargeMessageCloses()
 {
     RawPage page(port);
     QVERIFY(!page.pair(pairing->secret().toLatin1()).id.isEmpty());
-    page.send(QByteArray("{\"press\":\"command1\",\"x\":\"") + QByteArray(WebRemote::maxMessageBytes, 'x') + "\"}");
+    page.send(QByteArray("{\"press\":\"command1\",\"x\":\"") + QByteArray(WebRemote::maxMessageBytes, 'x')
+              + "\"}");
     QVERIFY(page.waitClosed());
     onlyAPairedPagesPressIsMade();
 }
@@ -886,12 +904,13 @@ void tst_webRemote::aLargeHeadIsRefused()
 
 void tst_webRemote::thePageHasTheTwelveButtonsInOrder()
 {
-    const QByteArray answer = get("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n");
+    const QByteArray answer =
+        get("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n");
     QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(answer.contains("Content-Security-Policy: default-src 'none'"));
     qsizetype at = 0;
-    for (const char *caption : {"Forward", "Back", "Start", "Stop", "Slower", "Faster", "Music On", "Music Off",
-                                "Minimize", "Maximize", "Normal", "Quit Slideshow"}) {
+    for (const char *caption : {"Forward", "Back", "Start", "Stop", "Slower", "Faster", "Music On",
+                                "Music Off", "Minimize", "Maximize", "Normal", "Quit Slideshow"}) {
         at = answer.indexOf(QByteArray(">") + caption + "</button>", at);
         QVERIFY2(at > 0, caption);
     }
@@ -902,10 +921,10 @@ void tst_webRemote::thePageHasTheTwelveButtonsInOrder()
 void tst_webRemote::thePageServesItsScriptsAndNothingElse()
 {
     const QByteArray host = "\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n";
-    for (const char *path : {"/remote.js", "/pairingCrypto.js", "/vendor/noble-hashes/hmac.js",
-                             "/vendor/noble-hashes/hkdf.js", "/vendor/noble-hashes/sha2.js",
-                             "/vendor/noble-hashes/_md.js", "/vendor/noble-hashes/_u64.js",
-                             "/vendor/noble-hashes/utils.js"}) {
+    for (const char *path :
+         {"/remote.js", "/pairingCrypto.js", "/vendor/noble-hashes/hmac.js", "/vendor/noble-hashes/hkdf.js",
+          "/vendor/noble-hashes/sha2.js", "/vendor/noble-hashes/_md.js", "/vendor/noble-hashes/_u64.js",
+          "/vendor/noble-hashes/utils.js"}) {
         const QByteArray answer = get(QByteArray("GET ") + path + " HTTP/1.1" + host);
         QVERIFY2(answer.startsWith("HTTP/1.1 200 OK"), path);
         QVERIFY2(answer.contains("Content-Type: text/javascript"), path);
@@ -939,7 +958,8 @@ void tst_webRemote::aPhonesFileThatIsNotARegularFileIsNotRead()
     const QString fifo = folder.filePath(QStringLiteral("fifo.json"));
     QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     start(AllowList::localNetworks(), fifo);
-    QVERIFY2(pairing->problem().contains(QLatin1String("is not a regular file")), qPrintable(pairing->problem()));
+    QVERIFY2(pairing->problem().contains(QLatin1String("is not a regular file")),
+             qPrintable(pairing->problem()));
     RawPage page(port);
     page.pair(pairing->secret().toLatin1());
     QCOMPARE(page.last.value(QLatin1String("unpaired")).toString(), QStringLiteral("cannot-keep"));

@@ -83,9 +83,10 @@ void openWebDoor(const ReceiverOptions &options, Receiver &receiver, WebDoor &do
             logLine(QStringLiteral("-"), pairing->problem());
     });
     if (pairing->oldPhonesRemoved() > 0)
-        logLine(QStringLiteral("-"), QStringLiteral("%1 phones paired by an earlier version were removed: each "
-                                                    "is asked to pair again")
-                                         .arg(pairing->oldPhonesRemoved()));
+        logLine(QStringLiteral("-"),
+                QStringLiteral("%1 phones paired by an earlier version were removed: each "
+                               "is asked to pair again")
+                    .arg(pairing->oldPhonesRemoved()));
     door.web = std::make_unique<WebRemote>(
         options.webAddress, options.webPort, options.allowed, *door.pairing,
         [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, logLine);

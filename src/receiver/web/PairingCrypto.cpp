@@ -41,7 +41,8 @@ QByteArray PairingCrypto::secretBytes(const QString &secret)
     if (secret.size() > 12)
         return secret.toUtf8();
     for (const QChar c : secret) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             letters += static_cast<char>(c.toUpper().toLatin1());
         else if (c != QLatin1Char('-') && !c.isSpace())
             return secret.toUtf8();
@@ -49,12 +50,14 @@ QByteArray PairingCrypto::secretBytes(const QString &secret)
     return letters.size() == 8 ? letters : secret.toUtf8();
 }
 
-QByteArray PairingCrypto::pairProof(const QByteArray &secret, const QByteArray &challenge, const QByteArray &nonce)
+QByteArray PairingCrypto::pairProof(const QByteArray &secret, const QByteArray &challenge,
+                                    const QByteArray &nonce)
 {
     return hmacSha256(secret, labelled("tolvane pair 1", challenge + nonce));
 }
 
-QByteArray PairingCrypto::deviceKey(const QByteArray &secret, const QByteArray &challenge, const QByteArray &nonce)
+QByteArray PairingCrypto::deviceKey(const QByteArray &secret, const QByteArray &challenge,
+                                    const QByteArray &nonce)
 {
     return hkdfSha256(secret, challenge + nonce, "tolvane device key 1", keyBytes);
 }

@@ -28,9 +28,11 @@ class PairingCrypto
     static QByteArray secretBytes(const QString &secret);
     // Proves the page knows the secret, bound to this connection's
     // challenge and the page's own nonce.
-    static QByteArray pairProof(const QByteArray &secret, const QByteArray &challenge, const QByteArray &nonce);
+    static QByteArray pairProof(const QByteArray &secret, const QByteArray &challenge,
+                                const QByteArray &nonce);
     // The device key both sides keep after pairing.
-    static QByteArray deviceKey(const QByteArray &secret, const QByteArray &challenge, const QByteArray &nonce);
+    static QByteArray deviceKey(const QByteArray &secret, const QByteArray &challenge,
+                                const QByteArray &nonce);
     // Proves the page holds the key, for this connection alone.
     static QByteArray helloMac(const QByteArray &key, const QByteArray &challenge);
     // One press: the connection's challenge, its counter and its word.

@@ -24,7 +24,8 @@ constexpr qint64 maxFileBytes = 1 << 20;
 
 QString base64(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
@@ -68,8 +69,8 @@ void PhonePairing::load()
     unreadable = false;
     for (const QJsonValue &value : document.object().value(QStringLiteral("phones")).toArray()) {
         const QJsonObject phone = value.toObject();
-        const QByteArray key = QByteArray::fromBase64(phone.value(QStringLiteral("key")).toString().toLatin1(),
-                                                      QByteArray::Base64UrlEncoding);
+        const QByteArray key = QByteArray::fromBase64(
+            phone.value(QStringLiteral("key")).toString().toLatin1(), QByteArray::Base64UrlEncoding);
         const QString id = phone.value(QStringLiteral("id")).toString();
         if (key.size() != PairingCrypto::keyBytes || id.size() != 2 * idBytes) {
             // A phone paired by an earlier version kept a token that anyone
@@ -78,9 +79,10 @@ void PhonePairing::load()
                 ++oldRemoved;
             continue;
         }
-        list.append({id, key, cleanName(phone.value(QStringLiteral("name")).toString()),
-                     QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate),
-                     QDateTime::fromString(phone.value(QStringLiteral("lastUsed")).toString(), Qt::ISODateWithMs)});
+        list.append(
+            {id, key, cleanName(phone.value(QStringLiteral("name")).toString()),
+             QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate),
+             QDateTime::fromString(phone.value(QStringLiteral("lastUsed")).toString(), Qt::ISODateWithMs)});
     }
     if (oldRemoved > 0) {
         try {
@@ -230,8 +232,8 @@ void PhonePairing::save() const
     // Written beside and put in place whole, or not at all: the file before stays.
     QSaveFile file(path);
     const auto failed = [this, &file]() {
-        return TolvaneError(QStringLiteral("the paired phones cannot be kept in %1: %2")
-                                .arg(path, file.errorString()));
+        return TolvaneError(
+            QStringLiteral("the paired phones cannot be kept in %1: %2").arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();

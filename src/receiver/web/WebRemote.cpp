@@ -4,11 +4,11 @@
 #include "receiver/web/WebRemote.h"
 
 #include "platform/TolvaneError.h"
+#include "receiver/core/Receiver.h"
 #include "receiver/web/HttpRequest.h"
 #include "receiver/web/PairingCrypto.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/QrCode.h"
-#include "receiver/core/Receiver.h"
 #include "receiver/web/RemotePage.h"
 #include "words/commandTable.h"
 
@@ -17,9 +17,9 @@
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 #include <algorithm>
 #include <cmath>
-#include <QWebSocket>
 
 namespace {
 
@@ -56,14 +56,14 @@ bool isAnyAddress(const QHostAddress &address)
 
 QString base64(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QByteArray fromBase64(const QJsonValue &value)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
-                                                        QByteArray::Base64UrlEncoding
-                                                            | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        value.toString().toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? decoded.decoded : QByteArray();
 }
 
@@ -171,10 +171,12 @@ QrCode WebRemote::pairingCode() const
 
 QString WebRemote::pairingText(bool asciiOnly) const
 {
-    return QStringLiteral("To pair a phone, scan this code with it, or open on it\n  %1\n"
-                          "or type into its browser\n  %2\n(used once, for %3 minutes at most; a new one is printed when "
-                          "a phone that is not paired opens the page)\nOn a shared network, scan the QR code: a typed "
-                          "code can be worked out by someone who records the network's traffic.\n")
+    return QStringLiteral(
+               "To pair a phone, scan this code with it, or open on it\n  %1\n"
+               "or type into its browser\n  %2\n(used once, for %3 minutes at most; a new one is printed "
+               "when "
+               "a phone that is not paired opens the page)\nOn a shared network, scan the QR code: a typed "
+               "code can be worked out by someone who records the network's traffic.\n")
                .arg(pairingAddress(), typingAddress())
                .arg(PhonePairing::renewMilliseconds / 60000)
            + pairingCode().terminalText(asciiOnly);
@@ -492,9 +494,9 @@ void WebRemote::webSockets_newConnection()
                 unpaired(socket, QStringLiteral("silent"));
         });
         // Fresh for each connection: nothing recorded from another answers it.
-        socket->sendTextMessage(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("challenge"), base64(page.challenge)}})
-                                  .toJson(QJsonDocument::Compact)));
+        socket->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("challenge"), base64(page.challenge)}})
+                .toJson(QJsonDocument::Compact)));
         emit pagesChanged();
     }
 }
@@ -556,8 +558,8 @@ void WebRemote::pairFrom(QWebSocket *socket, Page &page, const QJsonObject &mess
         socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return;
     }
-    const PhonePairing::Result result =
-        pairing.pair(page.address, page.challenge, nonce, proof, message.value(QLatin1String("name")).toString());
+    const PhonePairing::Result result = pairing.pair(page.address, page.challenge, nonce, proof,
+                                                     message.value(QLatin1String("name")).toString());
     switch (result.outcome) {
     case PhonePairing::Outcome::Wait:
         log(page.peer, QStringLiteral("browser remote: a pairing code before its wait was over: not tried"));
@@ -580,8 +582,9 @@ void WebRemote::pairFrom(QWebSocket *socket, Page &page, const QJsonObject &mess
     known(page);
     log(page.peer, QStringLiteral("paired the phone \"%1\"").arg(page.name));
     socket->sendTextMessage(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("paired"), QJsonObject{{QStringLiteral("id"), page.phoneId},
-                                                                         {QStringLiteral("name"), page.name}}}})
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("paired"), QJsonObject{{QStringLiteral("id"), page.phoneId},
+                                                               {QStringLiteral("name"), page.name}}}})
             .toJson(QJsonDocument::Compact)));
     emit pagesChanged();
 }
@@ -616,8 +619,9 @@ void WebRemote::known(Page &page)
     strangers.removeOne(page.tcp);
     knownSockets.insert(page.tcp);
     if (knownSockets.size() > maxKnownConnections) {
-        log(page.peer, QStringLiteral("browser remote: %1 pages of paired phones at once is the limit: closed")
-                           .arg(maxKnownConnections));
+        log(page.peer,
+            QStringLiteral("browser remote: %1 pages of paired phones at once is the limit: closed")
+                .arg(maxKnownConnections));
         if (auto *tcp = qobject_cast<QTcpSocket *>(page.tcp))
             QMetaObject::invokeMethod(tcp, &QTcpSocket::abort, Qt::QueuedConnection);
     }
@@ -637,7 +641,8 @@ void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QJsonObject &mes
         return;
     }
     const auto counter = static_cast<quint64>(n);
-    if (!PairingCrypto::same(mac, PairingCrypto::pressMac(page.key, page.challenge, counter, word.toLatin1()))) {
+    if (!PairingCrypto::same(mac,
+                             PairingCrypto::pressMac(page.key, page.challenge, counter, word.toLatin1()))) {
         if (!page.wrongMacLogged)
             log(page.peer, QStringLiteral("browser remote: a press with a wrong MAC: nothing made (said once "
                                           "for this connection)"));
@@ -646,8 +651,9 @@ void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QJsonObject &mes
     }
     if (counter <= page.counter) {
         if (!page.replayLogged)
-            log(page.peer, QStringLiteral("browser remote: a press replayed or out of order: nothing made (said "
-                                          "once for this connection)"));
+            log(page.peer,
+                QStringLiteral("browser remote: a press replayed or out of order: nothing made (said "
+                               "once for this connection)"));
         page.replayLogged = true;
         return;
     }
