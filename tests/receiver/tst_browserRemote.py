@@ -568,6 +568,19 @@ class BrowserRemoteTest(unittest.TestCase):
         self.assertIsNone(phone.device())
         self.assertEqual(press_lines(self.receiver), [])
 
+    def test_aPhonesFileThatIsAFifoHoldsNothingUp(self):
+        self.receiver.stop()
+        path = os.path.join(self.config, 'tolvane-receiver-phones.json')
+        os.mkfifo(path, 0o600)
+        # It starts, says why no phone pairs, and the remote's door steers.
+        self.receiver = Receiver(self.config)
+        wait_for(lambda: self.receiver.log_lines('is not a regular file'), 'the phones file in the log')
+        port = int(re.search(r'listening on port (\d+)', self.receiver.text()).group(1))
+        with socket.create_connection(('127.0.0.1', port)) as remote:
+            remote.sendall(b'command1')
+            wait_for(lambda: press_lines(self.receiver), 'the remote\'s press')
+        self.assertIn('command1 Forward: PgDown', press_lines(self.receiver)[0])
+
     def test_aPhonePairedBeforeDeviceKeysIsAskedOnce(self):
         phone = self.phone()
         phone.open(self.page_address())

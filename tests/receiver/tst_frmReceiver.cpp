@@ -64,6 +64,7 @@ class tst_frmReceiver : public QObject
     void saysWhyNoKeysCanBeMade();
     void showsThePhonesPairingCodeOnlyWhenAsked();
     void listsThePairedPhonesAndRemovesOne();
+    void saysWhenThePhonesFileCannotBeKept();
 
   private:
     void start(const QString &problem = QString());
@@ -364,6 +365,31 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
     }
     QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Test phone")));
     QTRY_VERIFY(!code->isVisible());
+#endif
+}
+
+// A phones file that cannot be read stops nothing, and the window says why.
+void tst_frmReceiver::saysWhenThePhonesFileCannotBeKept()
+{
+#if !defined(TOLVANE_WEB_REMOTE)
+    QSKIP("built without the browser remote");
+#else
+    start();
+    const QString path = rig->folder.filePath(QStringLiteral("phones-broken.json"));
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a list");
+    broken.close();
+    PhonePairing pairing(path);
+    WebRemote web(
+        QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
+        [](const QString &, const QString &) {});
+    web.listen();
+    window->showBrowserRemote(web, pairing);
+    auto *problem = control<QLabel>(QStringLiteral("lblProblem"));
+    QTRY_VERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(QLatin1String("is not a list of paired phones")),
+             qPrintable(problem->text()));
 #endif
 }
 
