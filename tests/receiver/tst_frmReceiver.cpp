@@ -22,22 +22,7 @@
 #include <memory>
 
 #if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/web/PairingCrypto.h"
-
-namespace {
-
-// What a phone's page does with the QR code's secret, without the network.
-bool pairedWithTheQrCode(PhonePairing &pairing, const QString &name)
-{
-    const QByteArray challenge = PairingCrypto::randomBytes(PairingCrypto::challengeBytes);
-    const QByteArray nonce = PairingCrypto::randomBytes(PairingCrypto::nonceBytes);
-    const QByteArray proof =
-        PairingCrypto::pairProof(PairingCrypto::secretBytes(pairing.secret()), challenge, nonce);
-    return pairing.pair(QHostAddress::LocalHost, challenge, nonce, proof, name).outcome
-           == PhonePairing::Outcome::Paired;
-}
-
-} // namespace
+#include "pairedWithTheQrCode.h"
 #endif
 
 Q_DECLARE_METATYPE(TrustAnswer)
