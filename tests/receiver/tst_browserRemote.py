@@ -569,6 +569,8 @@ class BrowserRemoteTest(unittest.TestCase):
         self.assertEqual(press_lines(self.receiver), [])
 
     def test_aPhonesFileThatIsAFifoHoldsNothingUp(self):
+        if args.receiver.endswith('.exe'):
+            self.skipTest('no FIFO for a Windows program')
         self.receiver.stop()
         path = os.path.join(self.config, 'tolvane-receiver-phones.json')
         os.mkfifo(path, 0o600)
