@@ -495,6 +495,7 @@ class BrowserRemoteTest(unittest.TestCase):
         late.wait_state('unpaired')
         late.pair()
         wait_for(lambda: 'used already' in late.why(), 'the used secret to be told')
+        self.assertTrue(late.why().startswith('That QR code was used already'), late.why())
 
         # A page elsewhere that the phone opens.
         class Foreign(http.server.BaseHTTPRequestHandler):

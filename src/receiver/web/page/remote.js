@@ -38,6 +38,7 @@ if (pendingSecret)
 // The secret of the pairing asked for now, held until the receiver answers.
 let pairingSecret = '';
 let pairingNonce = null;
+let pairingScanned = false;
 
 function storage(action) {
   try { return action(localStorage); } catch (e) { return null; }
@@ -97,6 +98,8 @@ const whyText = {
   'pair-again': 'This phone was paired with an earlier version of Tolvane Receiver, whose pairing '
     + 'could be copied on a shared network. Pair it once more.',
   'scanned': 'Name this phone, then press Pair.',
+  'wrong-scan': 'That QR code was used already or is more than 5 minutes old: scan the one the slideshow '
+    + 'computer shows now.',
 };
 
 function showUnpaired(reason, wait) {
@@ -169,7 +172,9 @@ function connect(asking) {
       }
       pairingSecret = '';
       // What the page already says stays, when the receiver says no more.
-      if (message.unpaired !== 'no-key' || !unpairedReason)
+      if (message.unpaired === 'wrong-code' && pairingScanned)
+        showUnpaired('wrong-scan');
+      else if (message.unpaired !== 'no-key' || !unpairedReason)
         showUnpaired(message.unpaired, message.wait);
     }
   };
@@ -204,7 +209,8 @@ for (const button of commands)
 
 pairForm.addEventListener('submit', (event) => {
   event.preventDefault();
-  const secret = codeRow.hidden ? pendingSecret : codeField.value.trim();
+  pairingScanned = codeRow.hidden;
+  const secret = pairingScanned ? pendingSecret : codeField.value.trim();
   if (!secret)
     return;
   pendingSecret = '';
