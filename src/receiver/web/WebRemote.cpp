@@ -48,12 +48,6 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-bool isAnyAddress(const QHostAddress &address)
-{
-    return address == QHostAddress(QHostAddress::Any) || address == QHostAddress(QHostAddress::AnyIPv4)
-           || address == QHostAddress(QHostAddress::AnyIPv6);
-}
-
 QString base64(const QByteArray &bytes)
 {
     return QString::fromLatin1(
@@ -65,14 +59,6 @@ QByteArray fromBase64(const QJsonValue &value)
     const auto decoded = QByteArray::fromBase64Encoding(
         value.toString().toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? decoded.decoded : QByteArray();
-}
-
-QString hostText(const QHostAddress &address)
-{
-    const QHostAddress plain = plainAddress(address);
-    return plain.protocol() == QAbstractSocket::IPv6Protocol
-               ? QLatin1Char('[') + plain.toString() + QLatin1Char(']')
-               : plain.toString();
 }
 
 } // namespace
@@ -106,28 +92,8 @@ WebRemote::~WebRemote()
 
 void WebRemote::listen()
 {
-    if (server.listen(listenAddress, listenPort))
-        return;
-    const QString where = isAnyAddress(listenAddress)
-                              ? QStringLiteral("port %1 of every address").arg(listenPort)
-                              : QStringLiteral("%1 port %2").arg(listenAddress.toString()).arg(listenPort);
-    switch (server.serverError()) {
-    case QAbstractSocket::AddressInUseError:
-        throw ListenFailure{3, QStringLiteral("the browser remote cannot listen on %1: the port is taken; "
-                                              "choose another with --web, or turn it off with --no-web")
-                                   .arg(where)};
-    case QAbstractSocket::SocketAccessError:
-        throw ListenFailure{3, QStringLiteral("the browser remote cannot listen on %1: not allowed (ports "
-                                              "below 1024 are for the system)")
-                                   .arg(where)};
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        throw ListenFailure{4, QStringLiteral("the browser remote cannot listen on %1: %2 is not an address "
-                                              "of this computer")
-                                   .arg(where, listenAddress.toString())};
-    default:
-        throw ListenFailure{
-            1, QStringLiteral("the browser remote cannot listen on %1: %2").arg(where, server.errorString())};
-    }
+    listenOrThrow(server, listenAddress, listenPort, QStringLiteral("the browser remote "),
+                  QStringLiteral("; choose another with --web, or turn it off with --no-web"));
 }
 
 QString WebRemote::pageAddress() const
@@ -662,19 +628,18 @@ void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QJsonObject &mes
         press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
 }
 
+// The same limit as a remote's words, said at most once a second.
 bool WebRemote::withinPressRate(const Page &page)
 {
-    PressCount &count = pressCounts[page.phoneId];
+    PressLimit &limit = pressLimits[page.phoneId];
     const qint64 now = clock.elapsed();
-    if (now - count.windowStart >= 1000) {
-        count = PressCount{now, 0, false};
-    }
-    if (++count.count <= pressesPerSecond)
+    if (limit.limit.take(now))
         return true;
-    if (!count.logged) {
-        count.logged = true;
-        log(page.peer, QStringLiteral("the phone \"%1\" pressed more than %2 times in a second: the rest of "
-                                      "that second does nothing")
+    limit.limit.takeDropped();
+    if (limit.loggedAt < 0 || now - limit.loggedAt >= 1000) {
+        limit.loggedAt = now;
+        log(page.peer, QStringLiteral("the phone \"%1\" pressed more than %2 times in a second: the presses "
+                                      "over that do nothing")
                            .arg(page.name)
                            .arg(pressesPerSecond));
     }
@@ -701,7 +666,7 @@ void WebRemote::pairing_phoneRemoved(const QString &id)
         it.key()->sendTextMessage(QStringLiteral("{\"unpaired\":\"removed\"}"));
         it.key()->close(closeUnpaired);
     }
-    pressCounts.remove(id);
+    pressLimits.remove(id);
 }
 
 void WebRemote::page_disconnected()

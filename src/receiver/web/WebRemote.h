@@ -4,6 +4,7 @@
 #pragma once
 
 #include "receiver/core/AllowList.h"
+#include "receiver/core/WordRateLimit.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -92,11 +93,10 @@ class WebRemote : public QObject
         bool wrongMacLogged = false;
         bool replayLogged = false;
     };
-    struct PressCount
+    struct PressLimit
     {
-        qint64 windowStart = 0;
-        int count = 0;
-        bool logged = false;
+        WordRateLimit limit{pressesPerSecond, pressesPerSecond};
+        qint64 loggedAt = -1;
     };
 
     void server_newConnection();
@@ -151,6 +151,6 @@ class WebRemote : public QObject
     QSet<QObject *> waitingForHead;
     QSet<QString> limitLogged;
     QHash<QWebSocket *, Page> pages;
-    QHash<QString, PressCount> pressCounts;
+    QHash<QString, PressLimit> pressLimits;
     QElapsedTimer clock;
 };
