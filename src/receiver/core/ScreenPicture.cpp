@@ -100,6 +100,8 @@ void ScreenPicture::watch(bool on)
     } else if (!on) {
         watchTimer.stop();
         pressTimer.stop();
+        // Whoever looks next is sent a picture, changed or not.
+        last = QImage();
     }
 }
 

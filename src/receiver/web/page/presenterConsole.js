@@ -26,6 +26,7 @@ export function startConsole(signed) {
   let down = null;
   let pointing = false;
   let keyPoint = [0.5, 0.5];
+  let tapped = false;
 
   function visible() { return document.visibilityState === 'visible'; }
   function tellVisibility() {
@@ -80,12 +81,22 @@ export function startConsole(signed) {
     if (pointing)
       lift();
     pointing = false;
-    if (tap && pictureUrl && !picture.hidden) {
-      fullPicture.src = pictureUrl;
-      fullPicture.alt = picture.alt;
-      full.showModal();
-    }
+    tapped = tap;
   }
+  function openFull() {
+    if (!pictureUrl || picture.hidden)
+      return;
+    fullPicture.src = pictureUrl;
+    fullPicture.alt = picture.alt;
+    full.showModal();
+  }
+  // Opened by the click that follows the tap, so that this click does not
+  // land on the picture opened and close it again.
+  area.addEventListener('click', () => {
+    if (tapped)
+      openFull();
+    tapped = false;
+  });
   area.addEventListener('pointerup', (event) => up(event, false));
   area.addEventListener('pointercancel', (event) => up(event, true));
   // From a keyboard: the arrows move the dot, Enter opens the picture,
@@ -99,10 +110,8 @@ export function startConsole(signed) {
       event.preventDefault();
     } else if (event.key === 'Escape') {
       lift();
-    } else if (event.key === 'Enter' && pictureUrl) {
-      fullPicture.src = pictureUrl;
-      fullPicture.alt = picture.alt;
-      full.showModal();
+    } else if (event.key === 'Enter') {
+      openFull();
     }
   });
   full.addEventListener('click', () => full.close());
@@ -120,6 +129,10 @@ export function startConsole(signed) {
     },
     // True when the message was the console's.
     message(message) {
+      if (message.screen === 'none') {
+        document.getElementById('console').hidden = true;
+        return true;
+      }
       if (message.screen === 'off') {
         note.hidden = false;
         picture.hidden = true;
