@@ -35,8 +35,9 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-fi
   help2man groff-base man-db)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
 bench=(xvfb libxdamage-dev
-  # The receiver's benchmark from outside taps in Chromium.
-  chromium chromium-driver python3-selenium)
+  # The receiver's benchmark from outside taps in Chromium; the presenter's
+  # console's pairs by the QR code, under icewm, and reads the dot from X.
+  chromium chromium-driver python3-selenium zbar-tools icewm x11-utils)
 
 packages=("${run[@]}")
 for group in "${@:-run}"; do

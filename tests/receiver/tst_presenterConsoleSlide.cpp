@@ -8,13 +8,17 @@
 // one, "click X Y" for each press of a mouse button (in the screen's
 // pixels) and "focus" when it gets the focus; "focus" on its input asks it
 // to take the focus again, "noise" to paint a slide as busy as one can be,
-// "next" to go to the next colour as Page Down does.
+// "next" to go to the next colour as Page Down does. For the benchmark it
+// also writes "key NAME NS" at each key and "placed WINDOW X Y NS" when a
+// window of another program moves or maps on the screen, with the time
+// on the system's real-time clock in nanoseconds.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,6 +33,13 @@ void say(const char *format, unsigned long a, long b = -1)
     else
         std::printf(format, a, b);
     std::fflush(stdout);
+}
+
+long long nanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 void takeFocus(Display *display, Window root, Window window)
@@ -101,6 +112,7 @@ int main(int argc, char *argv[])
         if (event.type == MapNotify && event.xmap.window == window)
             break;
     }
+    XSelectInput(display, root, SubstructureNotifyMask);
     takeFocus(display, root, window);
     say("ready %lu\n", window);
     say("colour #%06lx\n", colours[colour]);
@@ -112,10 +124,20 @@ int main(int argc, char *argv[])
             XNextEvent(display, &event);
             if (event.type == KeyPress) {
                 const KeySym key = XLookupKeysym(&event.xkey, 0);
+                const char *name = XKeysymToString(key);
+                std::printf("key %s %lld\n", name ? name : "?", nanoseconds());
                 if (key != XK_Next && key != XK_Prior)
                     continue;
                 colour = (colour + (key == XK_Next ? 1 : colourCount - 1)) % colourCount;
                 paint(display, window, colours[colour]);
+            } else if ((event.type == ConfigureNotify && event.xconfigure.window != window
+                        && event.xconfigure.event == root)
+                       || (event.type == MapNotify && event.xmap.event == root)) {
+                XWindowAttributes where{};
+                const Window moved = event.type == MapNotify ? event.xmap.window : event.xconfigure.window;
+                if (moved != window && XGetWindowAttributes(display, moved, &where))
+                    std::printf("placed %lu %d %d %lld\n", moved, where.x, where.y, nanoseconds());
+                std::fflush(stdout);
             } else if (event.type == ButtonPress) {
                 say("click %lu %ld\n", static_cast<unsigned long>(event.xbutton.x_root),
                     event.xbutton.y_root);
