@@ -49,8 +49,9 @@ QByteArray property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, x
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
     if (!reply)
         return {};
+    // The length in bytes, whatever the property's format.
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+                      xcb_get_property_value_length(reply.get()));
 }
 
 xcb_window_t activeWindow(xcb_connection_t *c)
