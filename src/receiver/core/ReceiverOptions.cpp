@@ -125,6 +125,13 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
             options.web = false;
         } else if (argument == QLatin1String("--pair")) {
             options.pair = true;
+        } else if (name == QLatin1String("--key-maker")) {
+            const QString text = value();
+            const std::optional<KeyRoute> route = keyRouteNamed(text.toStdString());
+            if (!route)
+                throw TolvaneError(QStringLiteral("--key-maker %1: give xtest, portal or virtual-keyboard")
+                                       .arg(quotedText(text)));
+            options.keyMaker = *route;
         } else if (argument == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (argument == QLatin1String("--print-config")) {
@@ -173,6 +180,9 @@ QString receiverHelpText()
                "  --no-web               no browser remote\n"
                "  --pair                 print the address that pairs a phone, and its QR code, each\n"
                "                         time a new one is made (it holds the one-time secret)\n"
+               "  --key-maker ROUTE      make the keys through xtest (X11), portal (the desktop's\n"
+               "                         RemoteDesktop portal: GNOME, KDE Plasma) or\n"
+               "                         virtual-keyboard (sway), not the one chosen for the session\n"
                "  --dry-run              log what each button would do, and do nothing\n"
                "  --print-config         show what each button does, as a settings file, and stop\n"
                "  --help                 show this help and stop\n"

@@ -59,6 +59,19 @@ QString trustText(const Receiver &receiver)
         .arg(receiver.trust().remotes().join(QStringLiteral(", ")));
 }
 
+// Which way the keys go, as a comment of the settings file that follows.
+QString keyRouteText(const ReceiverOptions &options)
+{
+    try {
+        return QStringLiteral("; Keys are made through: %1%2")
+            .arg(QString::fromStdString(keyRouteName(chooseKeyRoute(options.keyMaker))),
+                 options.keyMaker == KeyRoute::Automatic ? QStringLiteral(" (chosen for this session; --key-maker changes it)")
+                                            : QStringLiteral(" (--key-maker)"));
+    } catch (const std::exception &error) {
+        return QStringLiteral("; No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+    }
+}
+
 #if defined(TOLVANE_WEB_REMOTE)
 // The browser remote, the second door, for the console and the window alike.
 struct WebDoor
@@ -142,6 +155,7 @@ int main(int argc, char *argv[])
         return fail(2, error.description());
     }
     if (options.printConfig) {
+        printLine(stdout, keyRouteText(options));
         std::fputs(bindings.text(settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(), stdout);
         return 0;
     }
@@ -167,7 +181,7 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<KeyMaker> keys;
     try {
-        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker();
+        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
     } catch (const std::exception &error) {
         return fail(5, QString::fromLocal8Bit(error.what()));
     }

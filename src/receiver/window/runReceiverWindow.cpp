@@ -56,7 +56,7 @@ int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bin
     QStringList problems;
     std::unique_ptr<KeyMaker> keys;
     try {
-        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker();
+        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
     } catch (const std::exception &error) {
         problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
         keys = std::make_unique<UnavailableKeyMaker>(error.what());
