@@ -74,8 +74,8 @@ PortalKeyMaker::PortalKeyMaker()
         throw Refused("the desktop allowed no keyboard to this remote desktop session");
     // The first key of a new session can be lost on its way in: a Shift
     // tapped now takes that loss, before any real key.
-    sendKey(linuxModifierCode(KeyModifier::Shift), true, false);
-    sendKey(linuxModifierCode(KeyModifier::Shift), false, true);
+    sendKey(linuxModifierCode(KeyModifier::Shift), true);
+    sendKey(linuxModifierCode(KeyModifier::Shift), false);
 }
 
 PortalKeyMaker::~PortalKeyMaker()
@@ -162,18 +162,14 @@ void PortalKeyMaker::end(const char *why)
         waiting->quit();
 }
 
-void PortalKeyMaker::sendKey(unsigned code, bool down, bool wait)
+void PortalKeyMaker::sendKey(unsigned code, bool down)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, remoteDesktop,
                                                        QStringLiteral("NotifyKeyboardKeycode"));
     call << QVariant::fromValue(QDBusObjectPath(session)) << QVariantMap() << static_cast<int>(code)
          << static_cast<uint>(down ? 1 : 0);
-    // Messages keep their order on the bus: only the last of a key's
-    // events is waited for, and its answer says whether all went through.
-    if (!wait) {
-        bus.send(call);
-        return;
-    }
+    // Each event waits for its answer: sent without waiting, events were
+    // seen out of order at the desktop (a Shift left held, keys lost).
     const QDBusMessage reply = bus.call(call, QDBus::Block, shortAnswer);
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw std::runtime_error("the desktop's portal refused the key (" + portalError(reply) + ")");
@@ -192,11 +188,11 @@ void PortalKeyMaker::press(const KeyStroke &stroke)
         if (stroke.modifiers & bit)
             held[count++] = linuxModifierCode(bit);
     for (int i = 0; i < count; ++i)
-        sendKey(held[i], true, false);
-    sendKey(code, true, false);
-    sendKey(code, false, count == 0);
+        sendKey(held[i], true);
+    sendKey(code, true);
+    sendKey(code, false);
     for (int i = count - 1; i >= 0; --i)
-        sendKey(held[i], false, i == 0);
+        sendKey(held[i], false);
 }
 
 void PortalKeyMaker::changeWindow(WindowAction)

@@ -55,7 +55,7 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     void portal_unregistered();
     // Calls one of RemoteDesktop's requests and waits for its Response.
     QVariantMap request(const QString &method, QList<QVariant> arguments, QVariantMap options, int timeoutMs);
-    void sendKey(unsigned code, bool down, bool wait);
+    void sendKey(unsigned code, bool down);
     void end(const char *why);
 
     QDBusConnection bus;

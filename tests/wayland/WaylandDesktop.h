@@ -1,0 +1,60 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+// A Wayland desktop of the test's own, headless and without an X server:
+// a D-Bus session bus, a runtime folder and a home, the compositor, and on
+// KDE the RemoteDesktop portal. Everything it starts ends with it, by pid.
+class WaylandDesktop
+{
+  public:
+    enum class Kind { Sway, Kde };
+    explicit WaylandDesktop(Kind kind);
+    ~WaylandDesktop();
+    WaylandDesktop(const WaylandDesktop &) = delete;
+    WaylandDesktop &operator=(const WaylandDesktop &) = delete;
+
+    // Starts it and waits until it takes clients; false, with failure()
+    // saying why, when it cannot run here at all.
+    bool start();
+    QString failure() const { return problem; }
+
+    // What a client of this desktop needs: its display, bus and runtime folder.
+    QProcessEnvironment clientEnvironment() const;
+    // The route --key-maker takes on this desktop.
+    QString keyRoute() const { return kind == Kind::Sway ? QStringLiteral("virtual-keyboard") : QStringLiteral("portal"); }
+
+    // Ends the compositor or the portal, as a crash would.
+    void killCompositor();
+    void killPortal();
+
+  private:
+    QProcess &launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                     const QString &logName);
+    bool startBus();
+    bool startSway();
+    bool startKwin();
+    bool startKdePortal();
+    // Waits until a name is owned on the desktop's bus.
+    bool awaitBusName(const QString &name, int milliseconds);
+    bool fail(const QString &why);
+
+    Kind kind;
+    QTemporaryDir folder;
+    QString runtimeDir;
+    QString busAddress;
+    QString display;
+    QString swaySocket;
+    QString problem;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QProcess *compositor = nullptr;
+    QProcess *portal = nullptr;
+};
