@@ -35,8 +35,9 @@ class tst_keysOnWayland : public QObject
 
   private:
     void startReceiver(ReceiverProcess &process, const QStringList &arguments);
-    // The window's lines from now on, until `until` says they are enough.
-    QStringList linesAfter(const QByteArray &words, int count);
+    // The keys that reach the window after the words are sent, once there
+    // are count of them (or none come for a while).
+    QStringList keysAfter(const QByteArray &words, int count);
     bool awaitLine(const QString &line, int milliseconds = 10000);
     void readWindow();
 
@@ -135,24 +136,25 @@ void tst_keysOnWayland::cleanupTestCase()
     desktop.reset();
 }
 
-QStringList tst_keysOnWayland::linesAfter(const QByteArray &words, int count)
+QStringList tst_keysOnWayland::keysAfter(const QByteArray &words, int count)
 {
     readWindow();
     const qsizetype before = windowLines.size();
+    const auto keys = [&] { return windowLines.mid(before).filter(QRegularExpression(QStringLiteral("^key "))); };
     remote.SendData(QString::fromLatin1(words));
     spinUntil(
         [&] {
             readWindow();
-            return windowLines.size() - before >= count;
+            return keys().size() >= count;
         },
         10000);
-    return windowLines.mid(before);
+    return keys();
 }
 
 void tst_keysOnWayland::theFirstKeyArrives()
 {
     // A new keyboard's or session's first key is the one that gets lost.
-    QCOMPARE(linesAfter(wordOf("Forward"), 1).filter(QStringLiteral("key ")),
+    QCOMPARE(keysAfter(wordOf("Forward"), 1),
              QStringList{QStringLiteral("key Next")});
 }
 
@@ -176,10 +178,9 @@ void tst_keysOnWayland::eachButtonsKeyReachesTheWindow()
     QFETCH(QByteArray, word);
     QFETCH(QString, key);
 
-    const QStringList lines = linesAfter(word, 1);
-    QCOMPARE(lines.filter(QStringLiteral("key ")), QStringList{key});
+    QCOMPARE(keysAfter(word, 1), QStringList{key});
     // The modifiers are let go: the next key comes bare.
-    QCOMPARE(linesAfter(wordOf("Back"), 1).filter(QStringLiteral("key ")),
+    QCOMPARE(keysAfter(wordOf("Back"), 1),
              QStringList{QStringLiteral("key Prior")});
 }
 
@@ -191,12 +192,12 @@ void tst_keysOnWayland::wordsBackToBackMakeTheirKeysInOrder()
         words += wordOf("Forward") + wordOf("Slower") + wordOf("Back");
         expected << QStringLiteral("key Next") << QStringLiteral("key Ctrl+Shift+F5") << QStringLiteral("key Prior");
     }
-    QCOMPARE(linesAfter(words, int(expected.size())).filter(QStringLiteral("key ")), expected);
+    QCOMPARE(keysAfter(words, int(expected.size())), expected);
 }
 
 void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
 {
-    const QStringList keys = linesAfter(wordOf("Stop"), 1).filter(QStringLiteral("key "));
+    const QStringList keys = keysAfter(wordOf("Stop"), 1);
     if (kind == WaylandDesktop::Kind::Sway) {
         // sway names the window in front by its app_id.
         QCOMPARE(keys, QStringList{QStringLiteral("key q")});
@@ -229,7 +230,7 @@ void tst_keysOnWayland::windowButtonsChangeTheWindow()
     remote.SendData(QString::fromLatin1(wordOf("Normal")));
     QVERIFY2(awaitLine(QStringLiteral("focus")), qPrintable(windowLines.join(QLatin1Char('|'))));
     // Back in the tiling, not floating: keys reach it again.
-    QCOMPARE(linesAfter(wordOf("Forward"), 1).filter(QStringLiteral("key ")),
+    QCOMPARE(keysAfter(wordOf("Forward"), 1),
              QStringList{QStringLiteral("key Next")});
 }
 
@@ -245,15 +246,18 @@ void tst_keysOnWayland::theRouteForThisDesktopIsChosen()
 
 void tst_keysOnWayland::theEndOfTheDesktopIsNoticedAtOnce()
 {
-    // No word is sent: the receiver must notice by itself, not at the next one.
-    if (kind == WaylandDesktop::Kind::Sway)
+    // No word is sent: the receiver must notice by itself, not at the next
+    // one. TOLVANE_WAYLAND_END=compositor ends KDE's compositor, not its portal.
+    const bool compositorEnds = kind == WaylandDesktop::Kind::Sway
+                                || qEnvironmentVariable("TOLVANE_WAYLAND_END") == QLatin1String("compositor");
+    if (compositorEnds)
         desktop->killCompositor();
     else
         desktop->killPortal();
     QVERIFY(receiver->process.waitForFinished(10000));
     QCOMPARE(receiver->process.exitCode(), 5);
-    const QString said = kind == WaylandDesktop::Kind::Sway ? QStringLiteral("the Wayland compositor went away")
-                                                            : QStringLiteral("the desktop's portal went away");
+    const QString said = compositorEnds ? QStringLiteral("the Wayland compositor went away")
+                                        : QStringLiteral("the desktop's portal went away");
     QVERIFY2(receiver->output().contains(QStringLiteral("stopping: %1; no key can be made any more").arg(said)),
              qPrintable(receiver->output()));
 }

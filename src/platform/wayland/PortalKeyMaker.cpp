@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <wayland-client.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +54,18 @@ PortalKeyMaker::PortalKeyMaker()
     if (!bus.isConnected())
         throw std::runtime_error("there is no D-Bus session bus to reach the desktop's portal on");
     ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    watched = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    readable.data.fd = ended;
+    epoll_ctl(watched, EPOLL_CTL_ADD, ended, &readable);
+    // The keys go through the portal, yet a compositor that dies leaves the
+    // portal's session standing: its end is seen on a connection of our own.
+    compositor = wl_display_connect(nullptr);
+    if (compositor) {
+        readable.data.fd = wl_display_get_fd(compositor);
+        epoll_ctl(watched, EPOLL_CTL_ADD, readable.data.fd, &readable);
+    }
     portalWatch.setConnection(bus);
     portalWatch.addWatchedService(portalService);
     portalWatch.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -84,6 +98,10 @@ PortalKeyMaker::~PortalKeyMaker()
         bus.call(QDBusMessage::createMethodCall(portalService, session, QStringLiteral("org.freedesktop.portal.Session"),
                                                 QStringLiteral("Close")),
                  QDBus::Block, 2000);
+    if (compositor)
+        wl_display_disconnect(compositor);
+    if (watched >= 0)
+        close(watched);
     if (ended >= 0)
         close(ended);
 }
@@ -202,11 +220,20 @@ void PortalKeyMaker::changeWindow(WindowAction)
 
 int PortalKeyMaker::connectionHandle() const
 {
-    return ended;
+    return watched;
 }
 
 void PortalKeyMaker::checkConnection()
 {
     if (!endReason.empty())
         throw std::runtime_error(endReason);
+    if (!compositor)
+        return;
+    // The compositor sends this connection nothing but its end.
+    while (wl_display_prepare_read(compositor) != 0)
+        wl_display_dispatch_pending(compositor);
+    if (wl_display_read_events(compositor) < 0 || wl_display_dispatch_pending(compositor) < 0) {
+        endReason = "the Wayland compositor went away";
+        throw std::runtime_error(endReason);
+    }
 }

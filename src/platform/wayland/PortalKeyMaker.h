@@ -18,6 +18,8 @@
 // opened once, when the receiver starts, so that a desktop that asks the
 // user asks then and not in the middle of a talk. Needs a running Qt event
 // loop's application object; its answers come as D-Bus signals.
+struct wl_display;
+
 class PortalKeyMaker final : public QObject, public KeyMaker
 {
     Q_OBJECT
@@ -68,6 +70,10 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     QVariantMap results;
     // Readable when the session has ended (checkConnection says why).
     int ended = -1;
+    // The compositor, watched only: the portal's session outlives it.
+    wl_display *compositor = nullptr;
+    // Readable when either of those has something to say.
+    int watched = -1;
     std::string endReason;
     int tokenCount = 0;
 };
