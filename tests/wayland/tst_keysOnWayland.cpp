@@ -197,41 +197,38 @@ void tst_keysOnWayland::wordsBackToBackMakeTheirKeysInOrder()
 
 void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
 {
-    const QStringList keys = keysAfter(wordOf("Stop"), 1);
-    if (kind == WaylandDesktop::Kind::Sway) {
-        // sway names the window in front by its app_id.
-        QCOMPARE(keys, QStringList{QStringLiteral("key q")});
-        QTRY_VERIFY(receiver->output().contains(QLatin1String("Stop: Q to tolvane-key-log")));
-    } else {
-        // The portal cannot say which program is in front: the defaults.
-        QCOMPARE(keys, QStringList{QStringLiteral("key Escape")});
-    }
+    // sway names the window in front by its app_id, KWin by its resource
+    // class, which is the same for a native Wayland window.
+    QCOMPARE(keysAfter(wordOf("Stop"), 1), QStringList{QStringLiteral("key q")});
+    QTRY_VERIFY(receiver->output().contains(QLatin1String("Stop: Q to tolvane-key-log")));
 }
 
 void tst_keysOnWayland::windowButtonsChangeTheWindow()
 {
-    if (kind != WaylandDesktop::Kind::Sway)
-        QSKIP("window buttons on KDE go through its shortcuts, which a virtual KWin has none of");
+    const auto said = [&] { return qPrintable(windowLines.join(QLatin1Char('|'))); };
+    // sway calls a tiled window maximized, and Maximize makes it full screen.
+    const QString maximized = kind == WaylandDesktop::Kind::Sway ? QStringLiteral("state maximized fullscreen activated")
+                                                                 : QStringLiteral("state maximized activated");
+    const QString normal = kind == WaylandDesktop::Kind::Sway ? QStringLiteral("state maximized activated")
+                                                              : QStringLiteral("state activated");
     windowLines.clear();
     remote.SendData(QString::fromLatin1(wordOf("Maximize")));
-    // sway calls a tiled window maximized.
-    QVERIFY2(awaitLine(QStringLiteral("state maximized fullscreen activated")),
-             qPrintable(windowLines.join(QLatin1Char('|'))));
+    QVERIFY2(awaitLine(maximized), said());
+    windowLines.clear();
     remote.SendData(QString::fromLatin1(wordOf("Normal")));
-    QVERIFY2(awaitLine(QStringLiteral("state maximized activated")), qPrintable(windowLines.join(QLatin1Char('|'))));
+    QVERIFY2(awaitLine(normal), said());
 
     // Minimize puts it away, twice over; Normal brings it back with the focus.
     windowLines.clear();
     remote.SendData(QString::fromLatin1(wordOf("Minimize")));
-    QVERIFY2(awaitLine(QStringLiteral("unfocus")), qPrintable(windowLines.join(QLatin1Char('|'))));
+    QVERIFY2(awaitLine(QStringLiteral("unfocus")), said());
     remote.SendData(QString::fromLatin1(wordOf("Minimize")));
     QTRY_VERIFY(receiver->output().contains(QLatin1String("no program's window is in front (the one minimized")));
     windowLines.clear();
     remote.SendData(QString::fromLatin1(wordOf("Normal")));
-    QVERIFY2(awaitLine(QStringLiteral("focus")), qPrintable(windowLines.join(QLatin1Char('|'))));
-    // Back in the tiling, not floating: keys reach it again.
-    QCOMPARE(keysAfter(wordOf("Forward"), 1),
-             QStringList{QStringLiteral("key Next")});
+    QVERIFY2(awaitLine(QStringLiteral("focus")), said());
+    // Back where it was (on sway in the tiling, not floating): keys reach it again.
+    QCOMPARE(keysAfter(wordOf("Forward"), 1), QStringList{QStringLiteral("key Next")});
 }
 
 void tst_keysOnWayland::theRouteForThisDesktopIsChosen()

@@ -86,6 +86,8 @@ PortalKeyMaker::PortalKeyMaker()
                                         {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {}, userAnswer);
     if (!(started.value(QStringLiteral("devices")).toUInt() & keyboardDevice))
         throw Refused("the desktop allowed no keyboard to this remote desktop session");
+    if (KWinWindows::offered(bus))
+        kwin = std::make_unique<KWinWindows>(bus);
     // The first key of a new session can be lost on its way in: a Shift
     // tapped now takes that loss, before any real key.
     sendKey(linuxModifierCode(KeyModifier::Shift), true);
@@ -213,9 +215,41 @@ void PortalKeyMaker::press(const KeyStroke &stroke)
         sendKey(held[i], false);
 }
 
-void PortalKeyMaker::changeWindow(WindowAction)
+void PortalKeyMaker::changeWindow(WindowAction action)
 {
-    throw std::runtime_error("windows are not changed through the portal yet");
+    if (kwin) {
+        kwin->change(action);
+        return;
+    }
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (!desktop.contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        throw std::runtime_error("windows are changed on GNOME and KDE Plasma only; bind the button to this "
+                                 "desktop's own shortcut in the settings file");
+    // GNOME's own shortcuts. It cannot say which window is in front, so
+    // this reaches whatever has the focus; a window it minimized comes back
+    // only by Alt+Tab, which brings back the window used last.
+    switch (action) {
+    case WindowAction::Minimize:
+        press({Key('H'), KeyModifier::Meta});
+        minimizedByShortcut = true;
+        break;
+    case WindowAction::Maximize:
+        press({Key::Up, KeyModifier::Meta});
+        break;
+    case WindowAction::Normal:
+        if (minimizedByShortcut) {
+            press({Key::Tab, KeyModifier::Alt});
+            minimizedByShortcut = false;
+        } else {
+            press({Key::Down, KeyModifier::Meta});
+        }
+        break;
+    }
+}
+
+std::vector<std::string> PortalKeyMaker::programInFront()
+{
+    return kwin ? kwin->programInFront() : std::vector<std::string>{};
 }
 
 int PortalKeyMaker::connectionHandle() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/KeyMaker.h"
+#include "platform/wayland/KWinWindows.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 #include <stdexcept>
 
 // KeyMaker on GNOME and KDE Plasma: keys through the desktop's
@@ -44,7 +46,11 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     static bool offered();
 
     void press(const KeyStroke &stroke) override;
+    // KDE: through KWin's scripting; GNOME: its default shortcuts
+    // (Super+Up, Super+Down, Super+H; Alt+Tab after Minimize).
     void changeWindow(WindowAction action) override;
+    // Known on KDE only: GNOME tells no program which window is in front.
+    std::vector<std::string> programInFront() override;
     int connectionHandle() const override;
     void checkConnection() override;
 
@@ -76,4 +82,6 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     int watched = -1;
     std::string endReason;
     int tokenCount = 0;
+    std::unique_ptr<KWinWindows> kwin;
+    bool minimizedByShortcut = false;
 };
