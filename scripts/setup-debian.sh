@@ -34,7 +34,9 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-fi
   # Keys on Wayland, proved on headless compositors with a window of the
   # tests' own (xdg-shell from wayland-protocols): sway, and KWin with the
   # KDE portal.
-  sway wayland-protocols kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 dbus)
+  sway wayland-protocols kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 dbus
+  # GNOME: mutter with its portal, whose question is answered through AT-SPI.
+  mutter xdg-desktop-portal-gnome at-spi2-core python3-pyatspi)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
 bench=(xvfb libxdamage-dev
   # The receiver's benchmark from outside taps in Chromium.
