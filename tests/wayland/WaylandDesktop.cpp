@@ -82,7 +82,15 @@ bool WaylandDesktop::start()
     chmod(QFile::encodeName(folder.path()).constData(), 0755);
     if (!startBus())
         return false;
-    return kind == Kind::Sway ? startSway() : startKwin() && startKdePortal();
+    switch (kind) {
+    case Kind::Sway:
+        return startSway();
+    case Kind::Kde:
+        return startKwin() && startKdePortal();
+    case Kind::Gnome:
+        return startMutter() && startGnomePortal();
+    }
+    return false;
 }
 
 bool WaylandDesktop::startBus()
@@ -206,10 +214,76 @@ bool WaylandDesktop::startKdePortal()
     launch(backend, {}, qtEnvironment, QStringLiteral("portal-kde.log"));
     if (!awaitBusName(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), 20000))
         return fail(QStringLiteral("the KDE portal did not start: ") + folder.filePath(QStringLiteral("portal-kde.log")));
+    environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), portalsOnly(QStringLiteral("kde")));
     portal = &launch(frontend, {}, environment, QStringLiteral("portal.log"));
     if (!awaitBusName(QStringLiteral("org.freedesktop.portal.Desktop"), 20000))
         return fail(QStringLiteral("xdg-desktop-portal did not start: ") + folder.filePath(QStringLiteral("portal.log")));
     return true;
+}
+
+bool WaylandDesktop::startMutter()
+{
+    const QString mutter = QStandardPaths::findExecutable(QStringLiteral("mutter"));
+    const QString accessibility = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+    if (mutter.isEmpty() || !QFile::exists(accessibility))
+        return fail(QStringLiteral("no mutter or AT-SPI to start (install mutter and at-spi2-core)"));
+    QProcessEnvironment environment = cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    // The portal's dialog is answered through the accessibility bus.
+    launch(accessibility, {QStringLiteral("--launch-immediately")}, environment, QStringLiteral("at-spi.log"));
+    if (!awaitBusName(QStringLiteral("org.a11y.Bus"), 20000))
+        return fail(QStringLiteral("the accessibility bus did not start: ") + folder.filePath(QStringLiteral("at-spi.log")));
+    display = QStringLiteral("wayland-tolvane");
+    compositor = &launch(mutter,
+                         {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
+                          QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768"),
+                          QStringLiteral("--wayland-display"), display},
+                         environment, QStringLiteral("mutter.log"));
+    if (!spinUntil([&] { return QFile::exists(QDir(runtimeDir).filePath(display)) || compositor->state() == QProcess::NotRunning; },
+                   20000)
+        || compositor->state() == QProcess::NotRunning)
+        return fail(QStringLiteral("mutter did not start: ") + folder.filePath(QStringLiteral("mutter.log")));
+    return true;
+}
+
+bool WaylandDesktop::startGnomePortal()
+{
+    const QString backend = QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome");
+    const QString frontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
+    if (!QFile::exists(backend) || !QFile::exists(frontend))
+        return fail(QStringLiteral("no RemoteDesktop portal for GNOME (install xdg-desktop-portal and "
+                                   "xdg-desktop-portal-gnome)"));
+    QProcessEnvironment environment = clientEnvironment();
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    QProcessEnvironment gtkEnvironment = environment;
+    gtkEnvironment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    launch(backend, {}, gtkEnvironment, QStringLiteral("portal-gnome.log"));
+    if (!awaitBusName(QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"), 20000))
+        return fail(QStringLiteral("the GNOME portal did not start: ") + folder.filePath(QStringLiteral("portal-gnome.log")));
+    environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), portalsOnly(QStringLiteral("gnome")));
+    portal = &launch(frontend, {}, environment, QStringLiteral("portal.log"));
+    if (!awaitBusName(QStringLiteral("org.freedesktop.portal.Desktop"), 20000))
+        return fail(QStringLiteral("xdg-desktop-portal did not start: ") + folder.filePath(QStringLiteral("portal.log")));
+    return true;
+}
+
+void WaylandDesktop::answerDialog(bool allow)
+{
+    QProcessEnvironment environment = clientEnvironment();
+    answerer = &launch(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(TOLVANE_ANSWER_GNOME_DIALOG), allow ? QStringLiteral("allow") : QStringLiteral("refuse"),
+                        QStringLiteral("60")},
+                       environment, QStringLiteral("answer.log"));
+}
+
+bool WaylandDesktop::answered()
+{
+    if (!answerer)
+        return false;
+    if (answerer->state() != QProcess::NotRunning)
+        answerer->waitForFinished(30000);
+    return answerer->state() == QProcess::NotRunning && answerer->exitStatus() == QProcess::NormalExit && answerer->exitCode() == 0;
 }
 
 bool WaylandDesktop::awaitBusName(const QString &name, int milliseconds)
@@ -220,6 +294,17 @@ bool WaylandDesktop::awaitBusName(const QString &name, int milliseconds)
                        && spinUntil([&] { return bus.interface()->isServiceRegistered(name).value(); }, milliseconds);
     QDBusConnection::disconnectFromBus(connectionName);
     return owned;
+}
+
+QString WaylandDesktop::portalsOnly(const QString &backend)
+{
+    // The portal would otherwise start every backend installed (GTK's too)
+    // to find the interfaces that this desktop's own has not.
+    const QString portals = folder.filePath(QStringLiteral("portals"));
+    QDir().mkpath(portals);
+    QFile::copy(QStringLiteral("/usr/share/xdg-desktop-portal/portals/%1.portal").arg(backend),
+                QStringLiteral("%1/%2.portal").arg(portals, backend));
+    return portals;
 }
 
 QProcessEnvironment WaylandDesktop::clientEnvironment() const

@@ -16,7 +16,7 @@
 class WaylandDesktop
 {
   public:
-    enum class Kind { Sway, Kde };
+    enum class Kind { Sway, Kde, Gnome };
     explicit WaylandDesktop(Kind kind);
     ~WaylandDesktop();
     WaylandDesktop(const WaylandDesktop &) = delete;
@@ -32,6 +32,12 @@ class WaylandDesktop
     // The route --key-maker takes on this desktop.
     QString keyRoute() const { return kind == Kind::Sway ? QStringLiteral("virtual-keyboard") : QStringLiteral("portal"); }
 
+    // GNOME asks the user at each session's start: answers its dialog
+    // through AT-SPI, allowing or refusing, once it shows. Returns at once;
+    // answered() waits for the answer and says whether it was given.
+    void answerDialog(bool allow);
+    bool answered();
+
     // Ends the compositor or the portal, as a crash would.
     void killCompositor();
     void killPortal();
@@ -43,6 +49,10 @@ class WaylandDesktop
     bool startSway();
     bool startKwin();
     bool startKdePortal();
+    bool startMutter();
+    bool startGnomePortal();
+    // A portals folder with only this desktop's backend in it.
+    QString portalsOnly(const QString &backend);
     // Waits until a name is owned on the desktop's bus.
     bool awaitBusName(const QString &name, int milliseconds);
     bool fail(const QString &why);
@@ -57,4 +67,5 @@ class WaylandDesktop
     std::vector<std::unique_ptr<QProcess>> processes;
     QProcess *compositor = nullptr;
     QProcess *portal = nullptr;
+    QProcess *answerer = nullptr;
 };

@@ -32,6 +32,7 @@ class tst_keysOnWayland : public QObject
     void windowButtonsChangeTheWindow();
     void theRouteForThisDesktopIsChosen();
     void theEndOfTheDesktopIsNoticedAtOnce();
+    void aRefusalIsSaidAndNoKeyArrives();
 
   private:
     void startReceiver(ReceiverProcess &process, const QStringList &arguments);
@@ -39,6 +40,7 @@ class tst_keysOnWayland : public QObject
     // are count of them (or none come for a while).
     QStringList keysAfter(const QByteArray &words, int count);
     bool awaitLine(const QString &line, int milliseconds = 10000);
+    static bool refusing() { return qEnvironmentVariable("TOLVANE_WAYLAND_ANSWER") == QLatin1String("refuse"); }
     void readWindow();
 
     WaylandDesktop::Kind kind = WaylandDesktop::Kind::Sway;
@@ -79,7 +81,9 @@ void tst_keysOnWayland::startReceiver(ReceiverProcess &process, const QStringLis
 void tst_keysOnWayland::initTestCase()
 {
     const QString named = qEnvironmentVariable("TOLVANE_WAYLAND_DESKTOP", QStringLiteral("sway"));
-    kind = named == QLatin1String("kde") ? WaylandDesktop::Kind::Kde : WaylandDesktop::Kind::Sway;
+    kind = named == QLatin1String("kde")     ? WaylandDesktop::Kind::Kde
+           : named == QLatin1String("gnome") ? WaylandDesktop::Kind::Gnome
+                                             : WaylandDesktop::Kind::Sway;
     desktop = std::make_unique<WaylandDesktop>(kind);
     if (!desktop->start())
         QSKIP(qPrintable(QStringLiteral("this desktop cannot run here: ") + desktop->failure()));
@@ -98,6 +102,10 @@ void tst_keysOnWayland::initTestCase()
                  20000),
              qPrintable(QString::fromLocal8Bit(window.readAllStandardError())));
     QVERIFY(window.state() == QProcess::Running);
+    // TOLVANE_WAYLAND_ANSWER=refuse: GNOME's question is to be refused, by
+    // the one case that looks at that.
+    if (refusing())
+        return;
 
     receiver = std::make_unique<ReceiverProcess>();
     QFile settings(receiver->settingsPath());
@@ -107,6 +115,10 @@ void tst_keysOnWayland::initTestCase()
     settings.write("[Buttons]\nSlower=Ctrl+Shift+F5\nFaster=Alt+Period\nQuit Slideshow=Meta+Q\n"
                    "[Program tolvane-key-log]\nStop=Q\n");
     settings.close();
+    // GNOME asks first, before the receiver listens: the answer waits for
+    // its dialog.
+    if (kind == WaylandDesktop::Kind::Gnome)
+        desktop->answerDialog(true);
     startReceiver(*receiver, {QStringLiteral("--no-window"), QStringLiteral("--listen"),
                               QStringLiteral("127.0.0.1:0"), QStringLiteral("--max-rate"), QStringLiteral("0"),
                               QStringLiteral("--key-maker"), desktop->keyRoute()});
@@ -197,6 +209,11 @@ void tst_keysOnWayland::wordsBackToBackMakeTheirKeysInOrder()
 
 void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
 {
+    if (kind == WaylandDesktop::Kind::Gnome) {
+        // GNOME tells no program which window is in front: the defaults.
+        QCOMPARE(keysAfter(wordOf("Stop"), 1), QStringList{QStringLiteral("key Escape")});
+        return;
+    }
     // sway names the window in front by its app_id, KWin by its resource
     // class, which is the same for a native Wayland window.
     QCOMPARE(keysAfter(wordOf("Stop"), 1), QStringList{QStringLiteral("key q")});
@@ -205,6 +222,10 @@ void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
 
 void tst_keysOnWayland::windowButtonsChangeTheWindow()
 {
+    // A bare mutter, without gnome-shell, was not seen to act on its own
+    // Super+Up from the portal's keyboard here.
+    if (kind == WaylandDesktop::Kind::Gnome)
+        QSKIP("GNOME's window shortcuts need gnome-shell, which this test does not start");
     const auto said = [&] { return qPrintable(windowLines.join(QLatin1Char('|'))); };
     // sway calls a tiled window maximized, and Maximize makes it full screen.
     const QString maximized = kind == WaylandDesktop::Kind::Sway ? QStringLiteral("state maximized fullscreen activated")
@@ -257,6 +278,26 @@ void tst_keysOnWayland::theEndOfTheDesktopIsNoticedAtOnce()
                                         : QStringLiteral("the desktop's portal went away");
     QVERIFY2(receiver->output().contains(QStringLiteral("stopping: %1; no key can be made any more").arg(said)),
              qPrintable(receiver->output()));
+}
+
+void tst_keysOnWayland::aRefusalIsSaidAndNoKeyArrives()
+{
+    if (!refusing())
+        QSKIP("run with TOLVANE_WAYLAND_ANSWER=refuse on GNOME");
+    ReceiverProcess refused;
+    desktop->answerDialog(false);
+    startReceiver(refused, {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                            QStringLiteral("--key-maker"), QStringLiteral("portal")});
+    // start() returns once it has ended, or after a while of not listening.
+    QVERIFY2(refused.process.state() == QProcess::NotRunning || refused.process.waitForFinished(60000),
+             qPrintable(refused.output()));
+    QVERIFY(desktop->answered());
+    QCOMPARE(refused.process.exitCode(), 5);
+    QVERIFY2(refused.errors().contains(QLatin1String("the request to allow remote interaction was refused")),
+             qPrintable(refused.errors()));
+    QVERIFY(!refused.output().contains(QLatin1String("listening")));
+    readWindow();
+    QCOMPARE(windowLines.filter(QRegularExpression(QStringLiteral("^key "))), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_keysOnWayland)

@@ -135,17 +135,19 @@ QVariantMap PortalKeyMaker::request(const QString &method, QList<QVariant> argum
     QEventLoop loop;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     waiting = &loop;
-    if (!answered && endReason.empty())
+    if (!answered && !portalGone)
         loop.exec();
     waiting = nullptr;
     bus.disconnect(portalService, requestPath, requestInterface, QStringLiteral("Response"), this,
                    SLOT(request_Response(uint, QVariantMap)));
+    // A refusal closes the session too, and its Closed may come first: the
+    // request's own answer says more.
+    if (answered && response == 1)
+        throw Refused("the request to allow remote interaction was refused");
     if (!endReason.empty())
         throw std::runtime_error(endReason);
     if (!answered)
         throw std::runtime_error("the desktop's portal did not answer " + method.toStdString());
-    if (response == 1)
-        throw Refused("the request to allow remote interaction was refused");
     if (response != 0)
         throw std::runtime_error("the desktop's portal could not " + method.toStdString());
     return results;
@@ -162,11 +164,19 @@ void PortalKeyMaker::request_Response(uint answer, const QVariantMap &answerResu
 
 void PortalKeyMaker::session_Closed(const QVariantMap &)
 {
+    // While a request waits, its own answer follows and is waited for, a
+    // little while.
+    QEventLoop *request = waiting;
+    waiting = nullptr;
     end("the desktop ended the remote desktop session");
+    waiting = request;
+    if (waiting)
+        QTimer::singleShot(2000, waiting, &QEventLoop::quit);
 }
 
 void PortalKeyMaker::portal_unregistered()
 {
+    portalGone = true;
     end("the desktop's portal went away");
 }
 
@@ -188,8 +198,9 @@ void PortalKeyMaker::sendKey(unsigned code, bool down)
                                                        QStringLiteral("NotifyKeyboardKeycode"));
     call << QVariant::fromValue(QDBusObjectPath(session)) << QVariantMap() << static_cast<int>(code)
          << static_cast<uint>(down ? 1 : 0);
-    // Each event waits for its answer: sent without waiting, events were
-    // seen out of order at the desktop (a Shift left held, keys lost).
+    // Each event waits for its answer: the portal may handle calls side by
+    // side, and events sent without waiting were seen out of order at the
+    // desktop (a Shift left held, keys lost).
     const QDBusMessage reply = bus.call(call, QDBus::Block, shortAnswer);
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw std::runtime_error("the desktop's portal refused the key (" + portalError(reply) + ")");

@@ -72,6 +72,7 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     // The answer to the request being waited for.
     QEventLoop *waiting = nullptr;
     bool answered = false;
+    bool portalGone = false;
     uint response = 0;
     QVariantMap results;
     // Readable when the session has ended (checkConnection says why).
