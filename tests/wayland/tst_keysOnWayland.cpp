@@ -31,6 +31,7 @@ class tst_keysOnWayland : public QObject
     void theProgramInFrontGetsItsOwnKeys();
     void windowButtonsChangeTheWindow();
     void theRouteForThisDesktopIsChosen();
+    void aRouteThisDesktopLacksIsNamed();
     void theEndOfTheDesktopIsNoticedAtOnce();
     void aRefusalIsSaidAndNoKeyArrives();
 
@@ -260,6 +261,22 @@ void tst_keysOnWayland::theRouteForThisDesktopIsChosen()
     QVERIFY2(asked.output().startsWith(QStringLiteral("; Keys are made through: %1 (chosen for this session")
                                            .arg(desktop->keyRoute())),
              qPrintable(asked.output()));
+}
+
+void tst_keysOnWayland::aRouteThisDesktopLacksIsNamed()
+{
+    // sway has no RemoteDesktop portal; KWin and mutter give their virtual
+    // keyboards to input methods only.
+    const bool sway = kind == WaylandDesktop::Kind::Sway;
+    ReceiverProcess asked;
+    startReceiver(asked, {QStringLiteral("--print-config")});
+    QCOMPARE(asked.run({QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                        QStringLiteral("--key-maker"),
+                        sway ? QStringLiteral("portal") : QStringLiteral("virtual-keyboard")}),
+             5);
+    QVERIFY2(asked.errors().contains(sway ? QLatin1String("the desktop's portal refused CreateSession")
+                                          : QLatin1String("the Wayland compositor offers no virtual keyboard")),
+             qPrintable(asked.errors()));
 }
 
 void tst_keysOnWayland::theEndOfTheDesktopIsNoticedAtOnce()

@@ -77,6 +77,15 @@ KeyRoute chooseKeyRoute(KeyRoute requested)
         return KeyRoute::Xtest;
     }
 #if defined(TOLVANE_HAVE_WAYLAND)
+    // Only the compositor that this session names: never one found by
+    // guessing, nor a portal of a desktop whose compositor is gone.
+    if (!isSet("WAYLAND_DISPLAY"))
+        throw std::runtime_error("this is a Wayland session without X11 keys, and WAYLAND_DISPLAY is not set, "
+                                 "which names its compositor");
+    if (!VirtualKeyboardKeyMaker::reachable())
+        throw std::runtime_error("this is a Wayland session without X11 keys, and its compositor \""
+                                 + std::string(std::getenv("WAYLAND_DISPLAY"))
+                                 + "\" cannot be reached; start the receiver inside the desktop's session");
     if (PortalKeyMaker::offered())
         return KeyRoute::Portal;
     if (VirtualKeyboardKeyMaker::offered())

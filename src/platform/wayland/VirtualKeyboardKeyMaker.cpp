@@ -96,6 +96,15 @@ bool VirtualKeyboardKeyMaker::offered()
     return answered && found.manager;
 }
 
+bool VirtualKeyboardKeyMaker::reachable()
+{
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    wl_display_disconnect(display);
+    return true;
+}
+
 VirtualKeyboardKeyMaker::VirtualKeyboardKeyMaker()
 {
     display = wl_display_connect(nullptr);

@@ -35,6 +35,8 @@ class VirtualKeyboardKeyMaker final : public KeyMaker
     // Whether the compositor behind $WAYLAND_DISPLAY offers virtual
     // keyboards, asked without making one.
     static bool offered();
+    // Whether $WAYLAND_DISPLAY's compositor answers at all.
+    static bool reachable();
 
     void press(const KeyStroke &stroke) override;
     void changeWindow(WindowAction action) override;
