@@ -314,6 +314,10 @@ QProcessEnvironment WaylandDesktop::clientEnvironment() const
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     if (!swaySocket.isEmpty())
         environment.insert(QStringLiteral("SWAYSOCK"), swaySocket);
+    // As a desktop's session sets it for its programs.
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), kind == Kind::Gnome ? QStringLiteral("GNOME")
+                                                              : kind == Kind::Kde ? QStringLiteral("KDE")
+                                                                                  : QStringLiteral("sway"));
     return environment;
 }
 

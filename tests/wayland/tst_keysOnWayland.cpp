@@ -211,8 +211,14 @@ void tst_keysOnWayland::wordsBackToBackMakeTheirKeysInOrder()
 void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
 {
     if (kind == WaylandDesktop::Kind::Gnome) {
-        // GNOME tells no program which window is in front: the defaults.
+        // GNOME tells no program which window is in front: the defaults,
+        // as the receiver said before GNOME asked.
         QCOMPARE(keysAfter(wordOf("Stop"), 1), QStringList{QStringLiteral("key Escape")});
+        const QString said = receiver->output();
+        const qsizetype asks = said.indexOf(QLatin1String("GNOME asks you to allow remote interaction each time "
+                                                          "Tolvane Receiver starts"));
+        QVERIFY2(asks >= 0 && asks < said.indexOf(QLatin1String("listening on port")), qPrintable(said));
+        QVERIFY(said.contains(QLatin1String("the [Program NAME] keys do not apply here, and the default keys are used")));
         return;
     }
     // sway names the window in front by its app_id, KWin by its resource

@@ -108,6 +108,24 @@ KeyRoute chooseKeyRoute(KeyRoute requested)
 #endif
 }
 
+std::vector<std::string> keyRouteNotices(KeyRoute requested)
+{
+    KeyRoute route = KeyRoute::Automatic;
+    try {
+        route = chooseKeyRoute(requested);
+    } catch (const std::exception &) {
+        return {};
+    }
+    const char *desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const bool gnome = desktop && std::string(desktop).find("GNOME") != std::string::npos;
+    if (route != KeyRoute::Portal || !gnome)
+        return {};
+    return {"GNOME asks you to allow remote interaction each time Tolvane Receiver starts: tick \"Allow remote "
+            "interaction\", then Share",
+            "GNOME does not say which program is in front: the [Program NAME] keys do not apply here, and the "
+            "default keys are used"};
+}
+
 std::unique_ptr<KeyMaker> makeKeyMaker(KeyRoute requested)
 {
     switch (chooseKeyRoute(requested)) {

@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 // How keys are made: XTEST on X11, the desktop's RemoteDesktop portal
 // (GNOME, KDE Plasma) or wlroots' virtual keyboard (sway) on Wayland,
@@ -23,6 +25,18 @@ std::string keyRouteName(KeyRoute route);
 // anything (the portal would ask the user). Throws std::runtime_error
 // naming what is missing when no route fits this session.
 KeyRoute chooseKeyRoute(KeyRoute requested = KeyRoute::Automatic);
+
+// What the user should know of the route before it is opened, one line
+// each: what the desktop will ask (GNOME: at every start), and what cannot
+// work there (GNOME names no program in front). Empty for nothing; never throws.
+std::vector<std::string> keyRouteNotices(KeyRoute requested = KeyRoute::Automatic);
+
+// The user said no when the desktop asked whether keys may be made; asking
+// again (makeKeyMaker once more) asks the user again.
+struct KeysRefused : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
 
 // The key maker for this system and session, or the one requested.
 // Throws std::runtime_error naming what is missing, for example a Wayland

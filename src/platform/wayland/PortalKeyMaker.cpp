@@ -85,7 +85,7 @@ PortalKeyMaker::PortalKeyMaker()
     const QVariantMap started = request(QStringLiteral("Start"),
                                         {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {}, userAnswer);
     if (!(started.value(QStringLiteral("devices")).toUInt() & keyboardDevice))
-        throw Refused("the desktop allowed no keyboard to this remote desktop session");
+        throw KeysRefused("the desktop allowed no keyboard to this remote desktop session");
     if (KWinWindows::offered(bus))
         kwin = std::make_unique<KWinWindows>(bus);
     // The first key of a new session can be lost on its way in: a Shift
@@ -143,7 +143,7 @@ QVariantMap PortalKeyMaker::request(const QString &method, QList<QVariant> argum
     // A refusal closes the session too, and its Closed may come first: the
     // request's own answer says more.
     if (answered && response == 1)
-        throw Refused("the request to allow remote interaction was refused");
+        throw KeysRefused("the request to allow remote interaction was refused");
     if (!endReason.empty())
         throw std::runtime_error(endReason);
     if (!answered)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/KeyMaker.h"
+#include "platform/make/makeKeyMaker.h"
 #include "platform/wayland/KWinWindows.h"
 
 #include <QDBusConnection>
@@ -29,17 +30,13 @@ class PortalKeyMaker final : public QObject, public KeyMaker
   public:
     // Opens the session: CreateSession, SelectDevices (the keyboard), Start.
     // Throws std::runtime_error when there is no portal with RemoteDesktop,
-    // when the user refuses (Refused), or when no answer comes.
+    // when the user refuses (KeysRefused), or when no answer comes.
     PortalKeyMaker();
     ~PortalKeyMaker() override;
     PortalKeyMaker(const PortalKeyMaker &) = delete;
     PortalKeyMaker &operator=(const PortalKeyMaker &) = delete;
 
-    // The user said no to the desktop's question.
-    struct Refused : std::runtime_error
-    {
-        using std::runtime_error::runtime_error;
-    };
+    // The user said no to the desktop's question: KeysRefused.
 
     // Whether the session bus has a portal that offers keyboards through
     // RemoteDesktop, asked without opening a session (which would ask the user).

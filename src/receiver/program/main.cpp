@@ -180,6 +180,10 @@ int main(int argc, char *argv[])
     }
 
     std::unique_ptr<KeyMaker> keys;
+    // Said before the desktop asks, not after.
+    if (!options.dryRun)
+        for (const std::string &notice : keyRouteNotices(options.keyMaker))
+            logLine(QStringLiteral("-"), QString::fromStdString(notice));
     try {
         keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
     } catch (const std::exception &error) {

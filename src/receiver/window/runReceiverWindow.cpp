@@ -55,6 +55,10 @@ int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bin
 {
     QStringList problems;
     std::unique_ptr<KeyMaker> keys;
+    // Said before the desktop asks, not after.
+    if (!options.dryRun)
+        for (const std::string &notice : keyRouteNotices(options.keyMaker))
+            log(QStringLiteral("-"), QString::fromStdString(notice));
     try {
         keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
     } catch (const std::exception &error) {
