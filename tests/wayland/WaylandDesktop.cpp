@@ -98,12 +98,18 @@ bool WaylandDesktop::startBus()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         return fail(QStringLiteral("no dbus-daemon (install dbus)"));
-    QProcess &bus = launch(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                    QStringLiteral("--address=unix:path=") + folder.filePath(QStringLiteral("bus"))},
-                           cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir), QStringLiteral("bus.log"));
+    QProcess &bus = launch(daemon,
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--address=unix:path=") + folder.filePath(QStringLiteral("bus"))},
+                           cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir),
+                           QStringLiteral("bus.log"));
     busAddress = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus"));
-    if (!spinUntil([&] { return QFile::exists(folder.filePath(QStringLiteral("bus"))) || bus.state() == QProcess::NotRunning; },
-                   10000)
+    if (!spinUntil(
+            [&] {
+                return QFile::exists(folder.filePath(QStringLiteral("bus")))
+                       || bus.state() == QProcess::NotRunning;
+            },
+            10000)
         || bus.state() == QProcess::NotRunning)
         return fail(QStringLiteral("the session bus did not start"));
     return true;
@@ -134,15 +140,17 @@ bool WaylandDesktop::startSway()
         const passwd *nobody = getpwnam("nobody");
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (!nobody || setpriv.isEmpty())
-            return fail(QStringLiteral("running as root, and there is no user nobody or no setpriv to run sway as"));
+            return fail(
+                QStringLiteral("running as root, and there is no user nobody or no setpriv to run sway as"));
         for (const QString &path : {runtimeDir, folder.filePath(QStringLiteral("home")),
                                     folder.filePath(QStringLiteral("home/.config"))})
             if (chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
                 return fail(QStringLiteral("cannot give the runtime folder to nobody"));
         arguments.prepend(sway);
-        arguments = QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups")}
-                    + arguments;
+        arguments =
+            QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                        QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups")}
+            + arguments;
         program = setpriv;
     }
     compositor = &launch(program, arguments, environment, QStringLiteral("sway.log"));
@@ -156,7 +164,8 @@ bool WaylandDesktop::startSway()
                     display = socket;
             if (!ipc.isEmpty())
                 swaySocket = run.filePath(ipc.constFirst());
-            return (!display.isEmpty() && !swaySocket.isEmpty()) || compositor->state() == QProcess::NotRunning;
+            return (!display.isEmpty() && !swaySocket.isEmpty())
+                   || compositor->state() == QProcess::NotRunning;
         },
         20000);
     if (!up || compositor->state() == QProcess::NotRunning)
@@ -184,13 +193,18 @@ bool WaylandDesktop::startKwin()
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     compositor = &launch(copy,
                          {QStringLiteral("--virtual"), QStringLiteral("--socket"), display,
-                          QStringLiteral("--no-lockscreen"), QStringLiteral("--width"), QStringLiteral("1024"),
-                          QStringLiteral("--height"), QStringLiteral("768")},
+                          QStringLiteral("--no-lockscreen"), QStringLiteral("--width"),
+                          QStringLiteral("1024"), QStringLiteral("--height"), QStringLiteral("768")},
                          environment, QStringLiteral("kwin.log"));
-    if (!spinUntil([&] { return QFile::exists(QDir(runtimeDir).filePath(display)) || compositor->state() == QProcess::NotRunning; },
-                   20000)
+    if (!spinUntil(
+            [&] {
+                return QFile::exists(QDir(runtimeDir).filePath(display))
+                       || compositor->state() == QProcess::NotRunning;
+            },
+            20000)
         || compositor->state() == QProcess::NotRunning)
-        return fail(QStringLiteral("kwin_wayland did not start: ") + folder.filePath(QStringLiteral("kwin.log")));
+        return fail(QStringLiteral("kwin_wayland did not start: ")
+                    + folder.filePath(QStringLiteral("kwin.log")));
     return true;
 }
 
@@ -198,7 +212,8 @@ bool WaylandDesktop::startKdePortal()
 {
     // Debian keeps the KDE backend in the architecture's own libexec.
     QString backend;
-    for (const QString &candidate : QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs))
+    for (const QString &candidate :
+         QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs))
         if (QFile::exists(QStringLiteral("/usr/lib/%1/libexec/xdg-desktop-portal-kde").arg(candidate)))
             backend = QStringLiteral("/usr/lib/%1/libexec/xdg-desktop-portal-kde").arg(candidate);
     if (QFile::exists(QStringLiteral("/usr/libexec/xdg-desktop-portal-kde")))
@@ -213,11 +228,13 @@ bool WaylandDesktop::startKdePortal()
     qtEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     launch(backend, {}, qtEnvironment, QStringLiteral("portal-kde.log"));
     if (!awaitBusName(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), 20000))
-        return fail(QStringLiteral("the KDE portal did not start: ") + folder.filePath(QStringLiteral("portal-kde.log")));
+        return fail(QStringLiteral("the KDE portal did not start: ")
+                    + folder.filePath(QStringLiteral("portal-kde.log")));
     environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), portalsOnly(QStringLiteral("kde")));
     portal = &launch(frontend, {}, environment, QStringLiteral("portal.log"));
     if (!awaitBusName(QStringLiteral("org.freedesktop.portal.Desktop"), 20000))
-        return fail(QStringLiteral("xdg-desktop-portal did not start: ") + folder.filePath(QStringLiteral("portal.log")));
+        return fail(QStringLiteral("xdg-desktop-portal did not start: ")
+                    + folder.filePath(QStringLiteral("portal.log")));
     return true;
 }
 
@@ -231,17 +248,23 @@ bool WaylandDesktop::startMutter()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     // The portal's dialog is answered through the accessibility bus.
-    launch(accessibility, {QStringLiteral("--launch-immediately")}, environment, QStringLiteral("at-spi.log"));
+    launch(accessibility, {QStringLiteral("--launch-immediately")}, environment,
+           QStringLiteral("at-spi.log"));
     if (!awaitBusName(QStringLiteral("org.a11y.Bus"), 20000))
-        return fail(QStringLiteral("the accessibility bus did not start: ") + folder.filePath(QStringLiteral("at-spi.log")));
+        return fail(QStringLiteral("the accessibility bus did not start: ")
+                    + folder.filePath(QStringLiteral("at-spi.log")));
     display = QStringLiteral("wayland-tolvane");
     compositor = &launch(mutter,
-                         {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
-                          QStringLiteral("--virtual-monitor"), QStringLiteral("1024x768"),
-                          QStringLiteral("--wayland-display"), display},
+                         {QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                          QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"),
+                          QStringLiteral("1024x768"), QStringLiteral("--wayland-display"), display},
                          environment, QStringLiteral("mutter.log"));
-    if (!spinUntil([&] { return QFile::exists(QDir(runtimeDir).filePath(display)) || compositor->state() == QProcess::NotRunning; },
-                   20000)
+    if (!spinUntil(
+            [&] {
+                return QFile::exists(QDir(runtimeDir).filePath(display))
+                       || compositor->state() == QProcess::NotRunning;
+            },
+            20000)
         || compositor->state() == QProcess::NotRunning)
         return fail(QStringLiteral("mutter did not start: ") + folder.filePath(QStringLiteral("mutter.log")));
     return true;
@@ -260,11 +283,13 @@ bool WaylandDesktop::startGnomePortal()
     gtkEnvironment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
     launch(backend, {}, gtkEnvironment, QStringLiteral("portal-gnome.log"));
     if (!awaitBusName(QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"), 20000))
-        return fail(QStringLiteral("the GNOME portal did not start: ") + folder.filePath(QStringLiteral("portal-gnome.log")));
+        return fail(QStringLiteral("the GNOME portal did not start: ")
+                    + folder.filePath(QStringLiteral("portal-gnome.log")));
     environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), portalsOnly(QStringLiteral("gnome")));
     portal = &launch(frontend, {}, environment, QStringLiteral("portal.log"));
     if (!awaitBusName(QStringLiteral("org.freedesktop.portal.Desktop"), 20000))
-        return fail(QStringLiteral("xdg-desktop-portal did not start: ") + folder.filePath(QStringLiteral("portal.log")));
+        return fail(QStringLiteral("xdg-desktop-portal did not start: ")
+                    + folder.filePath(QStringLiteral("portal.log")));
     return true;
 }
 
@@ -272,8 +297,8 @@ void WaylandDesktop::answerDialog(bool allow)
 {
     QProcessEnvironment environment = clientEnvironment();
     answerer = &launch(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(TOLVANE_ANSWER_GNOME_DIALOG), allow ? QStringLiteral("allow") : QStringLiteral("refuse"),
-                        QStringLiteral("60")},
+                       {QStringLiteral(TOLVANE_ANSWER_GNOME_DIALOG),
+                        allow ? QStringLiteral("allow") : QStringLiteral("refuse"), QStringLiteral("60")},
                        environment, QStringLiteral("answer.log"));
 }
 
@@ -283,15 +308,18 @@ bool WaylandDesktop::answered()
         return false;
     if (answerer->state() != QProcess::NotRunning)
         answerer->waitForFinished(30000);
-    return answerer->state() == QProcess::NotRunning && answerer->exitStatus() == QProcess::NormalExit && answerer->exitCode() == 0;
+    return answerer->state() == QProcess::NotRunning && answerer->exitStatus() == QProcess::NormalExit
+           && answerer->exitCode() == 0;
 }
 
 bool WaylandDesktop::awaitBusName(const QString &name, int milliseconds)
 {
-    const QString connectionName = QStringLiteral("tolvane-test-") + QString::number(reinterpret_cast<quintptr>(this));
+    const QString connectionName =
+        QStringLiteral("tolvane-test-") + QString::number(reinterpret_cast<quintptr>(this));
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, connectionName);
-    const bool owned = bus.isConnected()
-                       && spinUntil([&] { return bus.interface()->isServiceRegistered(name).value(); }, milliseconds);
+    const bool owned =
+        bus.isConnected()
+        && spinUntil([&] { return bus.interface()->isServiceRegistered(name).value(); }, milliseconds);
     QDBusConnection::disconnectFromBus(connectionName);
     return owned;
 }

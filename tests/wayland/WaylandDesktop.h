@@ -30,7 +30,10 @@ class WaylandDesktop
     // What a client of this desktop needs: its display, bus and runtime folder.
     QProcessEnvironment clientEnvironment() const;
     // The route --key-maker takes on this desktop.
-    QString keyRoute() const { return kind == Kind::Sway ? QStringLiteral("virtual-keyboard") : QStringLiteral("portal"); }
+    QString keyRoute() const
+    {
+        return kind == Kind::Sway ? QStringLiteral("virtual-keyboard") : QStringLiteral("portal");
+    }
 
     // GNOME asks the user at each session's start: answers its dialog
     // through AT-SPI, allowing or refusing, once it shows. Returns at once;
@@ -43,8 +46,8 @@ class WaylandDesktop
     void killPortal();
 
   private:
-    QProcess &launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-                     const QString &logName);
+    QProcess &launch(const QString &program, const QStringList &arguments,
+                     const QProcessEnvironment &environment, const QString &logName);
     bool startBus();
     bool startSway();
     bool startKwin();

@@ -41,7 +41,10 @@ class tst_keysOnWayland : public QObject
     // are count of them (or none come for a while).
     QStringList keysAfter(const QByteArray &words, int count);
     bool awaitLine(const QString &line, int milliseconds = 10000);
-    static bool refusing() { return qEnvironmentVariable("TOLVANE_WAYLAND_ANSWER") == QLatin1String("refuse"); }
+    static bool refusing()
+    {
+        return qEnvironmentVariable("TOLVANE_WAYLAND_ANSWER") == QLatin1String("refuse");
+    }
     void readWindow();
 
     WaylandDesktop::Kind kind = WaylandDesktop::Kind::Sway;
@@ -61,11 +64,11 @@ void tst_keysOnWayland::readWindow()
 bool tst_keysOnWayland::awaitLine(const QString &line, int milliseconds)
 {
     return spinUntil(
-        [&] {
-            readWindow();
-            return windowLines.contains(line) || window.state() == QProcess::NotRunning;
-        },
-        milliseconds)
+               [&] {
+                   readWindow();
+                   return windowLines.contains(line) || window.state() == QProcess::NotRunning;
+               },
+               milliseconds)
            && windowLines.contains(line);
 }
 
@@ -121,12 +124,15 @@ void tst_keysOnWayland::initTestCase()
     if (kind == WaylandDesktop::Kind::Gnome)
         desktop->answerDialog(true);
     startReceiver(*receiver, {QStringLiteral("--no-window"), QStringLiteral("--listen"),
-                              QStringLiteral("127.0.0.1:0"), QStringLiteral("--max-rate"), QStringLiteral("0"),
-                              QStringLiteral("--key-maker"), desktop->keyRoute()});
+                              QStringLiteral("127.0.0.1:0"), QStringLiteral("--max-rate"),
+                              QStringLiteral("0"), QStringLiteral("--key-maker"), desktop->keyRoute()});
     const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
-    QVERIFY2(spinUntil([&] { return listening.match(receiver->output()).hasMatch()
-                                    || receiver->process.state() == QProcess::NotRunning; },
-                       30000),
+    QVERIFY2(spinUntil(
+                 [&] {
+                     return listening.match(receiver->output()).hasMatch()
+                            || receiver->process.state() == QProcess::NotRunning;
+                 },
+                 30000),
              qPrintable(receiver->errors()));
     const QRegularExpressionMatch match = listening.match(receiver->output());
     QVERIFY2(match.hasMatch(), qPrintable(receiver->output() + receiver->errors()));
@@ -153,7 +159,9 @@ QStringList tst_keysOnWayland::keysAfter(const QByteArray &words, int count)
 {
     readWindow();
     const qsizetype before = windowLines.size();
-    const auto keys = [&] { return windowLines.mid(before).filter(QRegularExpression(QStringLiteral("^key "))); };
+    const auto keys = [&] {
+        return windowLines.mid(before).filter(QRegularExpression(QStringLiteral("^key ")));
+    };
     remote.SendData(QString::fromLatin1(words));
     spinUntil(
         [&] {
@@ -167,8 +175,7 @@ QStringList tst_keysOnWayland::keysAfter(const QByteArray &words, int count)
 void tst_keysOnWayland::theFirstKeyArrives()
 {
     // A new keyboard's or session's first key is the one that gets lost.
-    QCOMPARE(keysAfter(wordOf("Forward"), 1),
-             QStringList{QStringLiteral("key Next")});
+    QCOMPARE(keysAfter(wordOf("Forward"), 1), QStringList{QStringLiteral("key Next")});
 }
 
 void tst_keysOnWayland::eachButtonsKeyReachesTheWindow_data()
@@ -193,8 +200,7 @@ void tst_keysOnWayland::eachButtonsKeyReachesTheWindow()
 
     QCOMPARE(keysAfter(word, 1), QStringList{key});
     // The modifiers are let go: the next key comes bare.
-    QCOMPARE(keysAfter(wordOf("Back"), 1),
-             QStringList{QStringLiteral("key Prior")});
+    QCOMPARE(keysAfter(wordOf("Back"), 1), QStringList{QStringLiteral("key Prior")});
 }
 
 void tst_keysOnWayland::wordsBackToBackMakeTheirKeysInOrder()
@@ -203,7 +209,8 @@ void tst_keysOnWayland::wordsBackToBackMakeTheirKeysInOrder()
     QStringList expected;
     for (int round = 0; round < 10; ++round) {
         words += wordOf("Forward") + wordOf("Slower") + wordOf("Back");
-        expected << QStringLiteral("key Next") << QStringLiteral("key Ctrl+Shift+F5") << QStringLiteral("key Prior");
+        expected << QStringLiteral("key Next") << QStringLiteral("key Ctrl+Shift+F5")
+                 << QStringLiteral("key Prior");
     }
     QCOMPARE(keysAfter(words, int(expected.size())), expected);
 }
@@ -215,10 +222,12 @@ void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
         // as the receiver said before GNOME asked.
         QCOMPARE(keysAfter(wordOf("Stop"), 1), QStringList{QStringLiteral("key Escape")});
         const QString said = receiver->output();
-        const qsizetype asks = said.indexOf(QLatin1String("GNOME asks you to allow remote interaction each time "
-                                                          "Tolvane Receiver starts"));
+        const qsizetype asks =
+            said.indexOf(QLatin1String("GNOME asks you to allow remote interaction each time "
+                                       "Tolvane Receiver starts"));
         QVERIFY2(asks >= 0 && asks < said.indexOf(QLatin1String("listening on port")), qPrintable(said));
-        QVERIFY(said.contains(QLatin1String("the [Program NAME] keys do not apply here, and the default keys are used")));
+        QVERIFY(said.contains(
+            QLatin1String("the [Program NAME] keys do not apply here, and the default keys are used")));
         return;
     }
     // sway names the window in front by its app_id, KWin by its resource
@@ -235,8 +244,9 @@ void tst_keysOnWayland::windowButtonsChangeTheWindow()
         QSKIP("GNOME's window shortcuts need gnome-shell, which this test does not start");
     const auto said = [&] { return qPrintable(windowLines.join(QLatin1Char('|'))); };
     // sway calls a tiled window maximized, and Maximize makes it full screen.
-    const QString maximized = kind == WaylandDesktop::Kind::Sway ? QStringLiteral("state maximized fullscreen activated")
-                                                                 : QStringLiteral("state maximized activated");
+    const QString maximized = kind == WaylandDesktop::Kind::Sway
+                                  ? QStringLiteral("state maximized fullscreen activated")
+                                  : QStringLiteral("state maximized activated");
     const QString normal = kind == WaylandDesktop::Kind::Sway ? QStringLiteral("state maximized activated")
                                                               : QStringLiteral("state activated");
     windowLines.clear();
@@ -251,7 +261,8 @@ void tst_keysOnWayland::windowButtonsChangeTheWindow()
     remote.SendData(QString::fromLatin1(wordOf("Minimize")));
     QVERIFY2(awaitLine(QStringLiteral("unfocus")), said());
     remote.SendData(QString::fromLatin1(wordOf("Minimize")));
-    QTRY_VERIFY(receiver->output().contains(QLatin1String("no program's window is in front (the one minimized")));
+    QTRY_VERIFY(
+        receiver->output().contains(QLatin1String("no program's window is in front (the one minimized")));
     windowLines.clear();
     remote.SendData(QString::fromLatin1(wordOf("Normal")));
     QVERIFY2(awaitLine(QStringLiteral("focus")), said());
@@ -264,9 +275,10 @@ void tst_keysOnWayland::theRouteForThisDesktopIsChosen()
     ReceiverProcess asked;
     startReceiver(asked, {QStringLiteral("--print-config")});
     QCOMPARE(asked.run({QStringLiteral("--print-config")}), 0);
-    QVERIFY2(asked.output().startsWith(QStringLiteral("; Keys are made through: %1 (chosen for this session")
-                                           .arg(desktop->keyRoute())),
-             qPrintable(asked.output()));
+    QVERIFY2(
+        asked.output().startsWith(
+            QStringLiteral("; Keys are made through: %1 (chosen for this session").arg(desktop->keyRoute())),
+        qPrintable(asked.output()));
 }
 
 void tst_keysOnWayland::aRouteThisDesktopLacksIsNamed()
@@ -276,13 +288,14 @@ void tst_keysOnWayland::aRouteThisDesktopLacksIsNamed()
     const bool sway = kind == WaylandDesktop::Kind::Sway;
     ReceiverProcess asked;
     startReceiver(asked, {QStringLiteral("--print-config")});
-    QCOMPARE(asked.run({QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                        QStringLiteral("--key-maker"),
+    QCOMPARE(asked.run({QStringLiteral("--no-window"), QStringLiteral("--listen"),
+                        QStringLiteral("127.0.0.1:0"), QStringLiteral("--key-maker"),
                         sway ? QStringLiteral("portal") : QStringLiteral("virtual-keyboard")}),
              5);
-    QVERIFY2(asked.errors().contains(sway ? QLatin1String("the desktop's portal refused CreateSession")
-                                          : QLatin1String("the Wayland compositor offers no virtual keyboard")),
-             qPrintable(asked.errors()));
+    QVERIFY2(
+        asked.errors().contains(sway ? QLatin1String("the desktop's portal refused CreateSession")
+                                     : QLatin1String("the Wayland compositor offers no virtual keyboard")),
+        qPrintable(asked.errors()));
 }
 
 void tst_keysOnWayland::theEndOfTheDesktopIsNoticedAtOnce()
@@ -299,8 +312,9 @@ void tst_keysOnWayland::theEndOfTheDesktopIsNoticedAtOnce()
     QCOMPARE(receiver->process.exitCode(), 5);
     const QString said = compositorEnds ? QStringLiteral("the Wayland compositor went away")
                                         : QStringLiteral("the desktop's portal went away");
-    QVERIFY2(receiver->output().contains(QStringLiteral("stopping: %1; no key can be made any more").arg(said)),
-             qPrintable(receiver->output()));
+    QVERIFY2(
+        receiver->output().contains(QStringLiteral("stopping: %1; no key can be made any more").arg(said)),
+        qPrintable(receiver->output()));
 }
 
 void tst_keysOnWayland::aRefusalIsSaidAndNoKeyArrives()
@@ -309,8 +323,9 @@ void tst_keysOnWayland::aRefusalIsSaidAndNoKeyArrives()
         QSKIP("run with TOLVANE_WAYLAND_ANSWER=refuse on GNOME");
     ReceiverProcess refused;
     desktop->answerDialog(false);
-    startReceiver(refused, {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                            QStringLiteral("--key-maker"), QStringLiteral("portal")});
+    startReceiver(refused,
+                  {QStringLiteral("--no-window"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                   QStringLiteral("--key-maker"), QStringLiteral("portal")});
     // start() returns once it has ended, or after a while of not listening.
     QVERIFY2(refused.process.state() == QProcess::NotRunning || refused.process.waitForFinished(60000),
              qPrintable(refused.output()));

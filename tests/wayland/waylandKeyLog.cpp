@@ -74,9 +74,9 @@ void keyboard_keymap(void *data, wl_keyboard *, uint32_t format, int32_t fd, uin
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
         void *text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (text != MAP_FAILED) {
-            xkb_keymap *keymap = xkb_keymap_new_from_string(window.context, static_cast<const char *>(text),
-                                                            XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                            XKB_KEYMAP_COMPILE_NO_FLAGS);
+            xkb_keymap *keymap =
+                xkb_keymap_new_from_string(window.context, static_cast<const char *>(text),
+                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
             munmap(text, size);
             if (keymap) {
                 xkb_state_unref(window.state);
@@ -211,11 +211,13 @@ void registry_global(void *data, wl_registry *registry, uint32_t name, const cha
 {
     auto &window = *static_cast<Window *>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-        window.compositor = static_cast<wl_compositor *>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        window.compositor =
+            static_cast<wl_compositor *>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         window.shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        window.wmBase = static_cast<xdg_wm_base *>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        window.wmBase =
+            static_cast<xdg_wm_base *>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(window.wmBase, &wmBaseListener, &window);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !window.seat) {
         window.seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 5));

@@ -80,8 +80,9 @@ KeyRoute chooseKeyRoute(KeyRoute requested)
     // Only the compositor that this session names: never one found by
     // guessing, nor a portal of a desktop whose compositor is gone.
     if (!isSet("WAYLAND_DISPLAY"))
-        throw std::runtime_error("this is a Wayland session without X11 keys, and WAYLAND_DISPLAY is not set, "
-                                 "which names its compositor");
+        throw std::runtime_error(
+            "this is a Wayland session without X11 keys, and WAYLAND_DISPLAY is not set, "
+            "which names its compositor");
     if (!VirtualKeyboardKeyMaker::reachable())
         throw std::runtime_error("this is a Wayland session without X11 keys, and its compositor \""
                                  + std::string(std::getenv("WAYLAND_DISPLAY"))
@@ -90,16 +91,17 @@ KeyRoute chooseKeyRoute(KeyRoute requested)
         return KeyRoute::Portal;
     if (VirtualKeyboardKeyMaker::offered())
         return KeyRoute::VirtualKeyboard;
-    const std::string session = isSet("DISPLAY")
-                                    ? "this is a Wayland session (XTEST there reaches X11 programs only, "
-                                      "through --key-maker xtest)"
-                                    : "this is a Wayland session without X11 (WAYLAND_DISPLAY is set, DISPLAY "
-                                      "is not)";
-    throw std::runtime_error(session
-                             + ", and it offers no way to make keys: the desktop's portal has no RemoteDesktop "
-                               "(org.freedesktop.portal.RemoteDesktop, on GNOME and KDE Plasma) and the "
-                               "compositor has no virtual keyboard (zwp_virtual_keyboard_manager_v1, on sway); "
-                               "log in to an X11 session, or start the receiver with --dry-run");
+    const std::string session =
+        isSet("DISPLAY") ? "this is a Wayland session (XTEST there reaches X11 programs only, "
+                           "through --key-maker xtest)"
+                         : "this is a Wayland session without X11 (WAYLAND_DISPLAY is set, DISPLAY "
+                           "is not)";
+    throw std::runtime_error(
+        session
+        + ", and it offers no way to make keys: the desktop's portal has no RemoteDesktop "
+          "(org.freedesktop.portal.RemoteDesktop, on GNOME and KDE Plasma) and the "
+          "compositor has no virtual keyboard (zwp_virtual_keyboard_manager_v1, on sway); "
+          "log in to an X11 session, or start the receiver with --dry-run");
 #else
     throw std::runtime_error("this is a Wayland session without X11 keys, and this receiver is built "
                              "without Wayland's key makers; log in to an X11 session, or start the receiver "
@@ -120,10 +122,11 @@ std::vector<std::string> keyRouteNotices(KeyRoute requested)
     const bool gnome = desktop && std::string(desktop).find("GNOME") != std::string::npos;
     if (route != KeyRoute::Portal || !gnome)
         return {};
-    return {"GNOME asks you to allow remote interaction each time Tolvane Receiver starts: tick \"Allow remote "
-            "interaction\", then Share",
-            "GNOME does not say which program is in front: the [Program NAME] keys do not apply here, and the "
-            "default keys are used"};
+    return {
+        "GNOME asks you to allow remote interaction each time Tolvane Receiver starts: tick \"Allow remote "
+        "interaction\", then Share",
+        "GNOME does not say which program is in front: the [Program NAME] keys do not apply here, and the "
+        "default keys are used"};
 }
 
 std::unique_ptr<KeyMaker> makeKeyMaker(KeyRoute requested)

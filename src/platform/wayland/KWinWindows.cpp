@@ -21,7 +21,8 @@ const QString ourPath = QStringLiteral("/org/tolvane/KWinWindows");
 QString quoted(const QString &text)
 {
     QString result = text;
-    result.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    result.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + result + QLatin1Char('"');
 }
 
@@ -38,7 +39,8 @@ KWinWindows::KWinWindows(const QDBusConnection &bus)
     if (!this->bus.registerObject(ourPath, this, QDBusConnection::ExportScriptableSlots))
         throw std::runtime_error("cannot take KWin's answers on the session bus");
     // Tells us each window that becomes active, and the one that is now.
-    const QString call = QStringLiteral("callDBus(%1, %2, \"org.tolvane.KWinWindows\", ").arg(quoted(bus.baseService()), quoted(ourPath));
+    const QString call = QStringLiteral("callDBus(%1, %2, \"org.tolvane.KWinWindows\", ")
+                             .arg(quoted(bus.baseService()), quoted(ourPath));
     runScript(QStringLiteral("watch"),
               QStringLiteral("function tell(c) {\n"
                              "    if (c)\n"
@@ -56,7 +58,8 @@ KWinWindows::KWinWindows(const QDBusConnection &bus)
 KWinWindows::~KWinWindows()
 {
     for (const QString &name : keptScripts)
-        bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+        bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"),
+                                                QStringLiteral("org.kde.kwin.Scripting"),
                                                 QStringLiteral("unloadScript"))
                      << name,
                  QDBus::Block, 2000);
@@ -72,16 +75,18 @@ void KWinWindows::runScript(const QString &name, const QString &text, bool kept)
         throw std::runtime_error("cannot write KWin's script");
     file.close();
     const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
-    const QDBusMessage loaded = bus.call(
-        QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"), scripting, QStringLiteral("loadScript"))
-            << path << pluginName,
-        QDBus::Block, 5000);
+    const QDBusMessage loaded =
+        bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"), scripting,
+                                                QStringLiteral("loadScript"))
+                     << path << pluginName,
+                 QDBus::Block, 5000);
     const int id = loaded.arguments().value(0).toInt();
     if (loaded.type() != QDBusMessage::ReplyMessage || id < 0)
         throw std::runtime_error("KWin did not take the window's script");
-    const QDBusMessage ran = bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/%1").arg(id),
-                                                                     QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
-                                      QDBus::Block, 5000);
+    const QDBusMessage ran =
+        bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/%1").arg(id),
+                                                QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
+                 QDBus::Block, 5000);
     if (ran.type() != QDBusMessage::ReplyMessage)
         throw std::runtime_error("KWin did not run the window's script");
     if (kept) {
@@ -89,13 +94,14 @@ void KWinWindows::runScript(const QString &name, const QString &text, bool kept)
         return;
     }
     // A script has run all of itself by the time run() answers.
-    bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"), scripting, QStringLiteral("unloadScript"))
+    bus.call(QDBusMessage::createMethodCall(kwinService, QStringLiteral("/Scripting"), scripting,
+                                            QStringLiteral("unloadScript"))
                  << pluginName,
              QDBus::Block, 5000);
 }
 
-void KWinWindows::windowActivated(const QString &id, const QString &resourceClass, const QString &resourceName,
-                                  bool normal)
+void KWinWindows::windowActivated(const QString &id, const QString &resourceClass,
+                                  const QString &resourceName, bool normal)
 {
     frontId = id;
     frontIsProgram = normal && !id.isEmpty();
@@ -114,29 +120,35 @@ void KWinWindows::change(WindowAction action)
                                           "    if (String(w.internalId) == %1)\n"
                                           "        c = w;\n");
     if (action == WindowAction::Normal && !minimized.isEmpty()) {
-        runScript(QStringLiteral("normal"), window.arg(quoted(minimized))
-                                                + QStringLiteral("if (c) {\n    c.minimized = false;\n"
-                                                                 "    workspace.activeClient = c;\n}\n"),
+        runScript(QStringLiteral("normal"),
+                  window.arg(quoted(minimized))
+                      + QStringLiteral("if (c) {\n    c.minimized = false;\n"
+                                       "    workspace.activeClient = c;\n}\n"),
                   false);
         minimized.clear();
         return;
     }
     if (!frontIsProgram)
-        throw std::runtime_error(action == WindowAction::Minimize && !minimized.isEmpty()
-                                     ? "no program's window is in front (the one minimized before is still kept "
-                                       "for Normal)"
-                                     : "no program's window is in front");
+        throw std::runtime_error(
+            action == WindowAction::Minimize && !minimized.isEmpty()
+                ? "no program's window is in front (the one minimized before is still kept "
+                  "for Normal)"
+                : "no program's window is in front");
     switch (action) {
     case WindowAction::Minimize:
-        runScript(QStringLiteral("minimize"), window.arg(quoted(frontId)) + QStringLiteral("if (c) c.minimized = true;\n"), false);
+        runScript(QStringLiteral("minimize"),
+                  window.arg(quoted(frontId)) + QStringLiteral("if (c) c.minimized = true;\n"), false);
         minimized = frontId;
         frontIsProgram = false;
         break;
     case WindowAction::Maximize:
-        runScript(QStringLiteral("maximize"), window.arg(quoted(frontId)) + QStringLiteral("if (c) c.setMaximize(true, true);\n"), false);
+        runScript(QStringLiteral("maximize"),
+                  window.arg(quoted(frontId)) + QStringLiteral("if (c) c.setMaximize(true, true);\n"), false);
         break;
     case WindowAction::Normal:
-        runScript(QStringLiteral("normal"), window.arg(quoted(frontId)) + QStringLiteral("if (c) c.setMaximize(false, false);\n"), false);
+        runScript(QStringLiteral("normal"),
+                  window.arg(quoted(frontId)) + QStringLiteral("if (c) c.setMaximize(false, false);\n"),
+                  false);
         break;
     }
 }

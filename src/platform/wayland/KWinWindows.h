@@ -37,8 +37,8 @@ class KWinWindows : public QObject
 
   public slots:
     // Called by our watching script inside KWin.
-    Q_SCRIPTABLE void windowActivated(const QString &id, const QString &resourceClass, const QString &resourceName,
-                                      bool normal);
+    Q_SCRIPTABLE void windowActivated(const QString &id, const QString &resourceClass,
+                                      const QString &resourceName, bool normal);
 
   private:
     // Loads and runs a script; a kept one stays loaded until we end.

@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <wayland-client.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 namespace {
 
@@ -38,9 +38,8 @@ std::string portalError(const QDBusMessage &reply)
 
 bool PortalKeyMaker::offered()
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << remoteDesktop << QStringLiteral("AvailableDeviceTypes");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -72,9 +71,9 @@ PortalKeyMaker::PortalKeyMaker()
     connect(&portalWatch, &QDBusServiceWatcher::serviceUnregistered, this,
             &PortalKeyMaker::portal_unregistered);
 
-    QVariantMap created = request(QStringLiteral("CreateSession"), {},
-                                  {{QStringLiteral("session_handle_token"), QStringLiteral("tolvane")}},
-                                  shortAnswer);
+    QVariantMap created =
+        request(QStringLiteral("CreateSession"), {},
+                {{QStringLiteral("session_handle_token"), QStringLiteral("tolvane")}}, shortAnswer);
     session = created.value(QStringLiteral("session_handle")).toString();
     if (session.isEmpty())
         throw std::runtime_error("the desktop's portal made no remote desktop session");
@@ -82,8 +81,8 @@ PortalKeyMaker::PortalKeyMaker()
                 QStringLiteral("Closed"), this, SLOT(session_Closed(QVariantMap)));
     request(QStringLiteral("SelectDevices"), {QVariant::fromValue(QDBusObjectPath(session))},
             {{QStringLiteral("types"), keyboardDevice}}, shortAnswer);
-    const QVariantMap started = request(QStringLiteral("Start"),
-                                        {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {}, userAnswer);
+    const QVariantMap started = request(
+        QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {}, userAnswer);
     if (!(started.value(QStringLiteral("devices")).toUInt() & keyboardDevice))
         throw KeysRefused("the desktop allowed no keyboard to this remote desktop session");
     if (KWinWindows::offered(bus))
@@ -97,7 +96,8 @@ PortalKeyMaker::PortalKeyMaker()
 PortalKeyMaker::~PortalKeyMaker()
 {
     if (!session.isEmpty() && endReason.empty())
-        bus.call(QDBusMessage::createMethodCall(portalService, session, QStringLiteral("org.freedesktop.portal.Session"),
+        bus.call(QDBusMessage::createMethodCall(portalService, session,
+                                                QStringLiteral("org.freedesktop.portal.Session"),
                                                 QStringLiteral("Close")),
                  QDBus::Block, 2000);
     if (compositor)

@@ -125,8 +125,9 @@ void SwayWindows::run(const QString &command)
     const QJsonDocument answer = ask(runCommand, command.toUtf8());
     for (const QJsonValue &result : answer.array())
         if (!result.toObject().value(QLatin1String("success")).toBool())
-            throw std::runtime_error("sway refused \"" + command.toStdString() + "\": "
-                                     + result.toObject().value(QLatin1String("error")).toString().toStdString());
+            throw std::runtime_error(
+                "sway refused \"" + command.toStdString()
+                + "\": " + result.toObject().value(QLatin1String("error")).toString().toStdString());
 }
 
 void SwayWindows::change(WindowAction action)

@@ -222,8 +222,7 @@ void VirtualKeyboardKeyMaker::press(const KeyStroke &stroke)
         throw std::runtime_error("the keyboard has no such key");
     unsigned held[4] = {};
     int count = 0;
-    for (const unsigned bit :
-         {KeyModifier::Control, KeyModifier::Alt, KeyModifier::Shift, KeyModifier::Meta})
+    for (const unsigned bit : {KeyModifier::Control, KeyModifier::Alt, KeyModifier::Shift, KeyModifier::Meta})
         if (stroke.modifiers & bit)
             held[count++] = linuxModifierCode(bit);
     for (int i = 0; i < count; ++i)
