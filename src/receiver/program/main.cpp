@@ -63,10 +63,11 @@ QString trustText(const Receiver &receiver)
 QString keyRouteText(const ReceiverOptions &options)
 {
     try {
+        const QString how = options.keyMaker == KeyRoute::Automatic
+                                ? QStringLiteral(" (chosen for this session; --key-maker changes it)")
+                                : QStringLiteral(" (--key-maker)");
         return QStringLiteral("; Keys are made through: %1%2")
-            .arg(QString::fromStdString(keyRouteName(chooseKeyRoute(options.keyMaker))),
-                 options.keyMaker == KeyRoute::Automatic ? QStringLiteral(" (chosen for this session; --key-maker changes it)")
-                                            : QStringLiteral(" (--key-maker)"));
+            .arg(QString::fromStdString(keyRouteName(chooseKeyRoute(options.keyMaker))), how);
     } catch (const std::exception &error) {
         return QStringLiteral("; No keys can be made here: ") + QString::fromLocal8Bit(error.what());
     }
