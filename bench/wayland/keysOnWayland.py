@@ -8,13 +8,14 @@
 #   - through XTEST on an Xvfb of the benchmark's own (the baseline), seen by
 #     bench_keyClock;
 #   - through the virtual keyboard on a headless sway, and
-#   - through the RemoteDesktop portal on a headless KWin,
+#   - through the RemoteDesktop portal on a headless KWin, and on a headless
+#     mutter (GNOME), whose question is answered through AT-SPI,
 # each seen by the tests' native Wayland window (waylandKeyLog). Each desktop
 # has its own D-Bus session, runtime folder and home; nothing of this
 # computer's own session is used. The time is from the word's send to the
 # window's line for its key, read the same way on every route.
 #
-#   keysOnWayland.py --receiver PATH --keylog PATH --keyclock PATH [--rounds N]
+#   keysOnWayland.py --receiver PATH --keylog PATH --keyclock PATH --answer PATH [--rounds N]
 import argparse
 import os
 import pwd
@@ -165,7 +166,33 @@ def start_kde(desktop, keylog):
                    if os.path.exists(path))
     desktop.start([backend], dict(env, QT_QPA_PLATFORM='wayland'), 'portal-kde.log')
     await_bus_name(env, 'org.freedesktop.impl.portal.desktop.kde')
-    desktop.start(['/usr/libexec/xdg-desktop-portal'], env, 'portal.log')
+    desktop.start(['/usr/libexec/xdg-desktop-portal'], dict(env, XDG_DESKTOP_PORTAL_DIR=portals_only(desktop, 'kde')),
+                  'portal.log')
+    await_bus_name(env, 'org.freedesktop.portal.Desktop')
+    return start_key_log(desktop, keylog, env)
+
+
+def portals_only(desktop, backend):
+    # Else the portal starts every backend installed to look for more.
+    folder = os.path.join(desktop.folder, 'portals')
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy('/usr/share/xdg-desktop-portal/portals/%s.portal' % backend, folder)
+    return folder
+
+
+def start_gnome(desktop, keylog):
+    desktop.start_bus()
+    env = dict(desktop.env, XDG_CURRENT_DESKTOP='GNOME', XDG_SESSION_TYPE='wayland')
+    desktop.start(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'], env, 'at-spi.log')
+    await_bus_name(env, 'org.a11y.Bus')
+    desktop.start(['mutter', '--headless', '--wayland', '--no-x11', '--virtual-monitor', '1024x768',
+                   '--wayland-display', 'wayland-tolvane'], env, 'mutter.log')
+    wait_for(lambda: os.path.exists(os.path.join(desktop.run_dir, 'wayland-tolvane')), 'mutter')
+    env['WAYLAND_DISPLAY'] = 'wayland-tolvane'
+    desktop.start(['/usr/libexec/xdg-desktop-portal-gnome'], dict(env, GDK_BACKEND='wayland'), 'portal-gnome.log')
+    await_bus_name(env, 'org.freedesktop.impl.portal.desktop.gnome')
+    desktop.start(['/usr/libexec/xdg-desktop-portal'], dict(env, XDG_DESKTOP_PORTAL_DIR=portals_only(desktop, 'gnome')),
+                  'portal.log')
     await_bus_name(env, 'org.freedesktop.portal.Desktop')
     return start_key_log(desktop, keylog, env)
 
@@ -187,9 +214,13 @@ def start_key_log(desktop, keylog, env):
     return env, lines, r'^key Prior$'
 
 
-def measure(receiver, route, env, lines, pattern, rounds):
+def measure(receiver, route, env, lines, pattern, rounds, answer=None):
     config = tempfile.mkdtemp(prefix='tolvane-wlbench-config-')
     run_env = dict(env, XDG_CONFIG_HOME=config)
+    answerer = None
+    if answer:
+        # GNOME asks at the session's start, before the receiver listens.
+        answerer = subprocess.Popen(['/usr/bin/python3', answer, 'allow', '60'], env=env, stdout=subprocess.DEVNULL)
     process = subprocess.Popen([receiver, '--no-window', '--no-web', '--listen', '127.0.0.1:0', '--max-rate', '0',
                                 '--key-maker', route], env=run_env, stdout=subprocess.PIPE, text=True)
     try:
@@ -210,8 +241,10 @@ def measure(receiver, route, env, lines, pattern, rounds):
         remote.close()
         return times
     finally:
-        process.kill()
-        process.wait()
+        for started in (process, answerer):
+            if started and started.poll() is None:
+                started.kill()
+                started.wait()
         shutil.rmtree(config, ignore_errors=True)
 
 
@@ -220,18 +253,21 @@ def main():
     parser.add_argument('--receiver', required=True)
     parser.add_argument('--keylog', required=True)
     parser.add_argument('--keyclock', required=True)
+    parser.add_argument('--answer', required=True, help="tests/wayland/answerGnomeDialog.py")
     parser.add_argument('--rounds', type=int, default=200)
     options = parser.parse_args()
 
-    routes = [('XTEST on Xvfb (baseline)', 'xtest', lambda d: start_x11(d, options.keyclock)),
-              ('virtual keyboard on sway', 'virtual-keyboard', lambda d: start_sway(d, options.keylog)),
-              ('RemoteDesktop portal on KWin', 'portal', lambda d: start_kde(d, options.keylog))]
+    routes = [('XTEST on Xvfb (baseline)', 'xtest', lambda d: start_x11(d, options.keyclock), None),
+              ('virtual keyboard on sway', 'virtual-keyboard', lambda d: start_sway(d, options.keylog), None),
+              ('RemoteDesktop portal on KWin', 'portal', lambda d: start_kde(d, options.keylog), None),
+              ('RemoteDesktop portal on mutter (GNOME)', 'portal', lambda d: start_gnome(d, options.keylog),
+               options.answer)]
     results = []
-    for name, route, start in routes:
+    for name, route, start, answer in routes:
         desktop = Desktop()
         try:
             env, lines, pattern = start(desktop)
-            times = measure(options.receiver, route, env, lines, pattern, options.rounds)
+            times = measure(options.receiver, route, env, lines, pattern, options.rounds, answer)
             results.append((name, statistics.median(times), sorted(times)[int(len(times) * 0.9)]))
         except (RuntimeError, OSError, StopIteration) as error:
             print('%s: not measured (%s)' % (name, error), file=sys.stderr)
