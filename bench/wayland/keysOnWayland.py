@@ -89,16 +89,29 @@ class Desktop:
         return process
 
     def start_bus(self):
+        # A session bus that starts nothing by itself: every program on it
+        # is one started here, and ended by pid.
+        config = os.path.join(self.folder, 'bus.conf')
         path = os.path.join(self.folder, 'bus')
-        self.start(['dbus-daemon', '--session', '--nofork', '--address=unix:path=' + path], self.env, 'bus.log')
+        with open(config, 'w') as out:
+            out.write('<busconfig><type>session</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>'
+                      '<policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                      '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n' % path)
+        self.start(['dbus-daemon', '--config-file=' + config, '--nofork'], self.env, 'bus.log')
         wait_for(lambda: os.path.exists(path), 'the session bus')
         self.env['DBUS_SESSION_BUS_ADDRESS'] = 'unix:path=' + path
 
     def stop(self):
+        # Asked to end first, so that the accessibility bus's launcher ends
+        # the bus it started.
         for process in reversed(self.processes):
             if process.poll() is None:
-                process.kill()
-                process.wait()
+                process.terminate()
+                try:
+                    process.wait(3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

@@ -41,18 +41,23 @@ WaylandDesktop::WaylandDesktop(Kind kind)
 
 WaylandDesktop::~WaylandDesktop()
 {
-    // Clients first, the bus last.
+    // Clients first, the bus last; asked to end first, so that the
+    // accessibility bus's launcher ends the bus it started.
     for (auto process = processes.rbegin(); process != processes.rend(); ++process) {
         if ((*process)->state() != QProcess::NotRunning) {
-            (*process)->kill();
-            (*process)->waitForFinished(5000);
+            (*process)->terminate();
+            if (!(*process)->waitForFinished(3000)) {
+                (*process)->kill();
+                (*process)->waitForFinished(5000);
+            }
         }
     }
 }
 
-bool WaylandDesktop::fail(const QString &why)
+bool WaylandDesktop::fail(const QString &why, bool notInstalled)
 {
     problem = why;
+    missing = notInstalled;
     return false;
 }
 
@@ -97,12 +102,22 @@ bool WaylandDesktop::startBus()
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
-        return fail(QStringLiteral("no dbus-daemon (install dbus)"));
-    QProcess &bus = launch(daemon,
-                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--address=unix:path=") + folder.filePath(QStringLiteral("bus"))},
-                           cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir),
-                           QStringLiteral("bus.log"));
+        return fail(QStringLiteral("no dbus-daemon (install dbus)"), true);
+    // A session bus that starts nothing by itself: every program on it is
+    // one this desktop started, and ends, by pid.
+    QFile config(folder.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write the session bus's configuration"));
+    config.write(
+        QStringLiteral("<busconfig><type>session</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+            .arg(folder.filePath(QStringLiteral("bus")))
+            .toUtf8());
+    config.close();
+    QProcess &bus = launch(
+        daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork")},
+        cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir), QStringLiteral("bus.log"));
     busAddress = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus"));
     if (!spinUntil(
             [&] {
@@ -119,7 +134,7 @@ bool WaylandDesktop::startSway()
 {
     const QString sway = QStandardPaths::findExecutable(QStringLiteral("sway"));
     if (sway.isEmpty())
-        return fail(QStringLiteral("no sway to start (install sway)"));
+        return fail(QStringLiteral("no sway to start (install sway)"), true);
     // No Xwayland (it would look for a free display in the shared X socket
     // folder), no bindings of the user's, a screen of its own.
     QFile config(folder.filePath(QStringLiteral("sway.config")));
@@ -141,7 +156,8 @@ bool WaylandDesktop::startSway()
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (!nobody || setpriv.isEmpty())
             return fail(
-                QStringLiteral("running as root, and there is no user nobody or no setpriv to run sway as"));
+                QStringLiteral("running as root, and there is no user nobody or no setpriv to run sway as"),
+                true);
         for (const QString &path : {runtimeDir, folder.filePath(QStringLiteral("home")),
                                     folder.filePath(QStringLiteral("home/.config"))})
             if (chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
@@ -177,7 +193,7 @@ bool WaylandDesktop::startKwin()
 {
     const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
     if (kwin.isEmpty())
-        return fail(QStringLiteral("no kwin_wayland to start (install kwin-wayland)"));
+        return fail(QStringLiteral("no kwin_wayland to start (install kwin-wayland)"), true);
     // The installed program carries a file capability that a container may
     // refuse to grant ("Operation not permitted"): a plain copy runs, under
     // the same name, which KWin's own platform plugin looks for.
@@ -221,7 +237,8 @@ bool WaylandDesktop::startKdePortal()
     const QString frontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
     if (!QFile::exists(backend) || !QFile::exists(frontend))
         return fail(QStringLiteral("no RemoteDesktop portal for KDE (install xdg-desktop-portal and "
-                                   "xdg-desktop-portal-kde)"));
+                                   "xdg-desktop-portal-kde)"),
+                    true);
     QProcessEnvironment environment = clientEnvironment();
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     QProcessEnvironment qtEnvironment = environment;
@@ -242,8 +259,12 @@ bool WaylandDesktop::startMutter()
 {
     const QString mutter = QStandardPaths::findExecutable(QStringLiteral("mutter"));
     const QString accessibility = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-    if (mutter.isEmpty() || !QFile::exists(accessibility))
-        return fail(QStringLiteral("no mutter or AT-SPI to start (install mutter and at-spi2-core)"));
+    if (mutter.isEmpty() || !QFile::exists(accessibility)
+        || !QFile::exists(QStringLiteral("/usr/bin/python3")))
+        return fail(
+            QStringLiteral(
+                "no mutter, AT-SPI or Python to start (install mutter, at-spi2-core and python3-pyatspi)"),
+            true);
     QProcessEnvironment environment = cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
@@ -276,7 +297,8 @@ bool WaylandDesktop::startGnomePortal()
     const QString frontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
     if (!QFile::exists(backend) || !QFile::exists(frontend))
         return fail(QStringLiteral("no RemoteDesktop portal for GNOME (install xdg-desktop-portal and "
-                                   "xdg-desktop-portal-gnome)"));
+                                   "xdg-desktop-portal-gnome)"),
+                    true);
     QProcessEnvironment environment = clientEnvironment();
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     QProcessEnvironment gtkEnvironment = environment;

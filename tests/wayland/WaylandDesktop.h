@@ -26,6 +26,9 @@ class WaylandDesktop
     // saying why, when it cannot run here at all.
     bool start();
     QString failure() const { return problem; }
+    // Whether it failed for a program that is not installed, rather than
+    // one that would not start.
+    bool notInstalled() const { return missing; }
 
     // What a client of this desktop needs: its display, bus and runtime folder.
     QProcessEnvironment clientEnvironment() const;
@@ -58,7 +61,7 @@ class WaylandDesktop
     QString portalsOnly(const QString &backend);
     // Waits until a name is owned on the desktop's bus.
     bool awaitBusName(const QString &name, int milliseconds);
-    bool fail(const QString &why);
+    bool fail(const QString &why, bool notInstalled = false);
 
     Kind kind;
     QTemporaryDir folder;
@@ -67,6 +70,7 @@ class WaylandDesktop
     QString display;
     QString swaySocket;
     QString problem;
+    bool missing = false;
     std::vector<std::unique_ptr<QProcess>> processes;
     QProcess *compositor = nullptr;
     QProcess *portal = nullptr;

@@ -89,8 +89,11 @@ void tst_keysOnWayland::initTestCase()
            : named == QLatin1String("gnome") ? WaylandDesktop::Kind::Gnome
                                              : WaylandDesktop::Kind::Sway;
     desktop = std::make_unique<WaylandDesktop>(kind);
-    if (!desktop->start())
+    // Skipped only where the desktop is not installed; one that is and does
+    // not start is a failure.
+    if (!desktop->start() && desktop->notInstalled())
         QSKIP(qPrintable(QStringLiteral("this desktop cannot run here: ") + desktop->failure()));
+    QVERIFY2(desktop->failure().isEmpty(), qPrintable(desktop->failure()));
 
     window.setProcessEnvironment(desktop->clientEnvironment());
     endsWithItsParent(window);
