@@ -31,6 +31,8 @@ run=(
 test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-file-utils
   # The browser remote's page in a real browser, and its QR code read back.
   chromium chromium-driver python3-selenium zbar-tools
+  # The receiver's manual page, made and read as the package makes it.
+  help2man groff-base man-db
   # Keys on Wayland, proved on headless compositors with a window of the
   # tests' own (xdg-shell from wayland-protocols): sway, and KWin with the
   # KDE portal.
