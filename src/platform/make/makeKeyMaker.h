@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/KeyMaker.h"
+#include "platform/KeysRefused.h"
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,14 +31,8 @@ KeyRoute chooseKeyRoute(KeyRoute requested = KeyRoute::Automatic);
 // work there (GNOME names no program in front). Empty for nothing; never throws.
 std::vector<std::string> keyRouteNotices(KeyRoute requested = KeyRoute::Automatic);
 
-// The user said no when the desktop asked whether keys may be made; asking
-// again (makeKeyMaker once more) asks the user again.
-struct KeysRefused : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
 // The key maker for this system and session, or the one requested.
 // Throws std::runtime_error naming what is missing, for example a Wayland
-// session whose compositor offers neither route.
+// session whose compositor offers neither route, and KeysRefused when the
+// user said no to the desktop's question.
 std::unique_ptr<KeyMaker> makeKeyMaker(KeyRoute requested = KeyRoute::Automatic);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/KeyMaker.h"
-#include "platform/make/makeKeyMaker.h"
+#include "platform/KeysRefused.h"
 #include "platform/wayland/KWinWindows.h"
 
 #include <QDBusConnection>
