@@ -241,10 +241,6 @@ void tst_keysOnWayland::theProgramInFrontGetsItsOwnKeys()
 
 void tst_keysOnWayland::windowButtonsChangeTheWindow()
 {
-    // A bare mutter, without gnome-shell, was not seen to act on its own
-    // Super+Up from the portal's keyboard here.
-    if (kind == WaylandDesktop::Kind::Gnome)
-        QSKIP("GNOME's window shortcuts need gnome-shell, which this test does not start");
     const auto said = [&] { return qPrintable(windowLines.join(QLatin1Char('|'))); };
     // sway calls a tiled window maximized, and Maximize makes it full screen.
     const QString maximized = kind == WaylandDesktop::Kind::Sway
@@ -263,6 +259,10 @@ void tst_keysOnWayland::windowButtonsChangeTheWindow()
     windowLines.clear();
     remote.SendData(QString::fromLatin1(wordOf("Minimize")));
     QVERIFY2(awaitLine(QStringLiteral("unfocus")), said());
+    // GNOME brings it back only through gnome-shell's Alt+Tab, which a bare
+    // mutter has not; nor does GNOME say that nothing is in front.
+    if (kind == WaylandDesktop::Kind::Gnome)
+        return;
     remote.SendData(QString::fromLatin1(wordOf("Minimize")));
     QTRY_VERIFY(
         receiver->output().contains(QLatin1String("no program's window is in front (the one minimized")));
