@@ -3,6 +3,8 @@
 
 #include "receiver/run/ReceiverRun.h"
 
+#include "platform/KeysRefused.h"
+#include "platform/ReplaceableKeyMaker.h"
 #include "platform/TolvaneError.h"
 #include "platform/make/hasDisplay.h"
 #include "platform/make/makeKeyMaker.h"
@@ -13,6 +15,7 @@
 #include "receiver/core/UnavailableKeyMaker.h"
 #include "receiver/core/addressTexts.h"
 #include "receiver/core/stopOnSignals.h"
+#include "receiver/window/KeysAskPanel.h"
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>
@@ -213,17 +216,48 @@ void ReceiverRun::makeKeys()
 {
     // Said before the desktop asks, not after.
     if (!options.dryRun)
-        for (const std::string &notice : keyRouteNotices(options.keyMaker))
-            log(QStringLiteral("-"), QString::fromStdString(notice));
+        for (const std::string &notice : keyRouteNotices(options.keyMaker)) {
+            keyNotices << QString::fromStdString(notice);
+            log(QStringLiteral("-"), keyNotices.last());
+        }
+    std::unique_ptr<KeyMaker> made;
     try {
-        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
+        made = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
+    } catch (const KeysRefused &refusal) {
+        if (!withWindow)
+            throw CannotRun{5, QString::fromLocal8Bit(refusal.what())};
+        // The window says so, and offers to ask again.
+        keysRefused = true;
+        made = std::make_unique<UnavailableKeyMaker>(refusal.what());
+        log(QStringLiteral("-"),
+            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(refusal.what()));
     } catch (const std::exception &error) {
         if (!withWindow)
             throw CannotRun{5, QString::fromLocal8Bit(error.what())};
         // The window opens all the same and says why.
         problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
-        keys = std::make_unique<UnavailableKeyMaker>(error.what());
+        made = std::make_unique<UnavailableKeyMaker>(error.what());
         log(QStringLiteral("-"), problems.last());
+    }
+    auto replaceableKeys = std::make_unique<ReplaceableKeyMaker>(std::move(made));
+    replaceable = replaceableKeys.get();
+    keys = std::move(replaceableKeys);
+}
+
+void ReceiverRun::keysAsk_askAgainRequested()
+{
+    keysAsk->showAsking();
+    try {
+        replaceable->replace(makeKeyMaker(options.keyMaker));
+        // The new key maker's connection is watched, not the old one's.
+        watch = std::make_unique<KeyMakerWatch>(*keys);
+        connect(watch.get(), &KeyMakerWatch::lost, this, &ReceiverRun::watch_lost);
+        keysAsk->showAllowed();
+        log(QStringLiteral("-"), QStringLiteral("remote interaction allowed: keys are made now"));
+    } catch (const std::exception &error) {
+        log(QStringLiteral("-"),
+            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what()));
+        keysAsk->showRefused();
     }
 }
 
@@ -258,6 +292,16 @@ void ReceiverRun::showWindow()
     shown = std::make_unique<frmReceiver>(*doors, *loginStart, QCoreApplication::applicationFilePath(),
                                           problems.join(QLatin1Char('\n')));
     web.showIn(*shown);
+    if (!keyNotices.isEmpty() || keysRefused) {
+        keysAsk = new KeysAskPanel;
+        keysAsk->showNotice(keyNotices.value(0));
+        if (keysRefused)
+            keysAsk->showRefused();
+        shown->addPart(keysAsk);
+        // Queued: the desktop's question waits in a loop of its own.
+        connect(keysAsk, &KeysAskPanel::askAgainRequested, this, &ReceiverRun::keysAsk_askAgainRequested,
+                Qt::QueuedConnection);
+    }
     // Queued: the window goes in stop(), after its own handler has returned.
     connect(shown.get(), &frmReceiver::quitRequested, this, &ReceiverRun::window_quitRequested,
             Qt::QueuedConnection);
