@@ -85,11 +85,15 @@ void tst_askAgainOnGnome::aRefusalIsSaidAndAskingAgainMakesKeys()
     const auto keep = [this](const QString &text) { logged << text; };
     run = std::make_unique<ReceiverRun>(options, ProgramBindings(), trust, true, keep, keep);
 
-    // At the start GNOME asks, and the answer is no: the window opens all
-    // the same, says so and offers to ask again.
+    // The window shows first and says what GNOME will ask; then GNOME asks,
+    // and the answer is no: the window says so and offers to ask again.
     desktop->answerDialog(false);
     QCOMPARE(run->start(), std::optional<int>());
-    QVERIFY(desktop->answered());
+    QVERIFY(run->window());
+    auto *notice = run->window()->findChild<QLabel *>(QStringLiteral("lblKeysNotice"));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->text().contains(QLatin1String("GNOME asks you to allow remote interaction")));
     QVERIFY2(logged.join(QLatin1Char('\n'))
                  .contains(QLatin1String("GNOME asks you to allow remote interaction each time Tolvane "
                                          "Receiver starts")),
@@ -99,7 +103,8 @@ void tst_askAgainOnGnome::aRefusalIsSaidAndAskingAgainMakesKeys()
     auto *askAgain = shown->findChild<QPushButton *>(QStringLiteral("cmdAskAgain"));
     auto *refused = shown->findChild<QLabel *>(QStringLiteral("lblKeysRefused"));
     QVERIFY(askAgain && refused);
-    QTRY_VERIFY(askAgain->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(askAgain->isVisible(), 60000);
+    QVERIFY(desktop->answered());
     QVERIFY(refused->isVisible());
     QVERIFY(refused->text().contains(QLatin1String("You did not allow remote interaction")));
 

@@ -221,23 +221,31 @@ void ReceiverRun::makeKeys()
             log(QStringLiteral("-"), keyNotices.last());
         }
     std::unique_ptr<KeyMaker> made;
-    try {
-        made = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
-    } catch (const KeysRefused &refusal) {
-        if (!withWindow)
-            throw CannotRun{5, QString::fromLocal8Bit(refusal.what())};
-        // The window says so, and offers to ask again.
-        keysRefused = true;
-        made = std::make_unique<UnavailableKeyMaker>(refusal.what());
-        log(QStringLiteral("-"),
-            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(refusal.what()));
-    } catch (const std::exception &error) {
-        if (!withWindow)
-            throw CannotRun{5, QString::fromLocal8Bit(error.what())};
-        // The window opens all the same and says why.
-        problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
-        made = std::make_unique<UnavailableKeyMaker>(error.what());
-        log(QStringLiteral("-"), problems.last());
+    if (withWindow && !keyNotices.isEmpty()) {
+        // The window shows first and says what the desktop will ask; then
+        // it asks (showWindow()).
+        keysPending = true;
+        made = std::make_unique<UnavailableKeyMaker>(
+            "the desktop has not answered yet whether keys may be made");
+    } else {
+        try {
+            made = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
+        } catch (const KeysRefused &refusal) {
+            if (!withWindow)
+                throw CannotRun{5, QString::fromLocal8Bit(refusal.what())};
+            // The window says so, and offers to ask again.
+            keysRefused = true;
+            made = std::make_unique<UnavailableKeyMaker>(refusal.what());
+            log(QStringLiteral("-"),
+                QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(refusal.what()));
+        } catch (const std::exception &error) {
+            if (!withWindow)
+                throw CannotRun{5, QString::fromLocal8Bit(error.what())};
+            // The window opens all the same and says why.
+            problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+            made = std::make_unique<UnavailableKeyMaker>(error.what());
+            log(QStringLiteral("-"), problems.last());
+        }
     }
     auto replaceableKeys = std::make_unique<ReplaceableKeyMaker>(std::move(made));
     replaceable = replaceableKeys.get();
@@ -252,12 +260,18 @@ void ReceiverRun::keysAsk_askAgainRequested()
         // The new key maker's connection is watched, not the old one's.
         watch = std::make_unique<KeyMakerWatch>(*keys);
         connect(watch.get(), &KeyMakerWatch::lost, this, &ReceiverRun::watch_lost);
-        keysAsk->showAllowed();
+        keysAsk->showAnswered();
         log(QStringLiteral("-"), QStringLiteral("remote interaction allowed: keys are made now"));
-    } catch (const std::exception &error) {
+    } catch (const KeysRefused &refusal) {
         log(QStringLiteral("-"),
-            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what()));
+            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(refusal.what()));
         keysAsk->showRefused();
+    } catch (const std::exception &error) {
+        const QString problem =
+            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+        log(QStringLiteral("-"), problem);
+        keysAsk->showAnswered();
+        shown->showProblem(problem);
     }
 }
 
@@ -306,6 +320,9 @@ void ReceiverRun::showWindow()
     connect(shown.get(), &frmReceiver::quitRequested, this, &ReceiverRun::window_quitRequested,
             Qt::QueuedConnection);
     shown->show();
+    // The desktop's question, once the window has said what it will be.
+    if (keysPending)
+        QMetaObject::invokeMethod(this, &ReceiverRun::keysAsk_askAgainRequested, Qt::QueuedConnection);
 }
 
 void ReceiverRun::window_quitRequested()

@@ -90,6 +90,8 @@ class ReceiverRun : public QObject
     // What the desktop asks, and whether the user said no at the start.
     QStringList keyNotices;
     bool keysRefused = false;
+    // The window asks once it shows.
+    bool keysPending = false;
     KeysAskPanel *keysAsk = nullptr;
     std::unique_ptr<KeyMakerWatch> watch;
     std::unique_ptr<Receiver> doors;

@@ -55,7 +55,7 @@ void KeysAskPanel::showAsking()
     cmdAskAgain->setEnabled(false);
 }
 
-void KeysAskPanel::showAllowed()
+void KeysAskPanel::showAnswered()
 {
     lblRefused->hide();
     cmdAskAgain->hide();

@@ -24,8 +24,8 @@ class KeysAskPanel : public QWidget
     void showRefused();
     // Asking now: the button waits.
     void showAsking();
-    // The desktop allowed it: only the notice stays.
-    void showAllowed();
+    // The desktop answered other than no: only the notice stays.
+    void showAnswered();
 
   signals:
     void askAgainRequested();
