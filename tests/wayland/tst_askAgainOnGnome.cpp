@@ -94,6 +94,7 @@ void tst_askAgainOnGnome::aRefusalIsSaidAndAskingAgainMakesKeys()
     QVERIFY(notice);
     QVERIFY(notice->isVisible());
     QVERIFY(notice->text().contains(QLatin1String("GNOME asks you to allow remote interaction")));
+    QVERIFY(notice->text().contains(QLatin1String("the default keys are used")));
     QVERIFY2(logged.join(QLatin1Char('\n'))
                  .contains(QLatin1String("GNOME asks you to allow remote interaction each time Tolvane "
                                          "Receiver starts")),

@@ -308,7 +308,7 @@ void ReceiverRun::showWindow()
     web.showIn(*shown);
     if (!keyNotices.isEmpty() || keysRefused) {
         keysAsk = new KeysAskPanel;
-        keysAsk->showNotice(keyNotices.value(0));
+        keysAsk->showNotice(keyNotices.join(QLatin1Char('\n')));
         if (keysRefused)
             keysAsk->showRefused();
         shown->addPart(keysAsk);
