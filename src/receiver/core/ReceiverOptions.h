@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/make/makeKeyMaker.h"
 #include "receiver/core/AllowList.h"
 #include "receiver/core/WordRateLimit.h"
 
@@ -26,6 +27,7 @@ struct ReceiverOptions
     bool pair = false;
     // The screen's picture for paired phones, on the console.
     bool screenToPhones = false;
+    KeyRoute keyMaker = KeyRoute::Automatic; // --key-maker
     bool dryRun = false;
     bool printConfig = false;
     bool help = false;
