@@ -18,12 +18,12 @@ run=(
   # The receiver makes its keys through XTEST; its browser remote takes
   # presses over a WebSocket and shows a QR code.
   libx11-dev libxtst-dev qt6-websockets-dev libqrencode-dev
-  # The screen's picture for the phones: the window in front through XCB,
-  # and grabs only after DAMAGE has seen drawing.
-  libxcb1-dev libxdamage-dev
   # On Wayland it makes them through wlroots' virtual keyboard (with a
   # keymap from xkbcommon) or the desktop's RemoteDesktop portal (Qt D-Bus).
   libwayland-dev libxkbcommon-dev
+  # The screen's picture for the phones: the window in front through XCB,
+  # and grabs only after DAMAGE has seen drawing.
+  libxcb1-dev libxdamage-dev
 )
 # The receiver's tests run an Xvfb of their own; clang builds the sanitizer
 # suite and the fuzzers, and llvm symbolizes their reports; python3 checks
