@@ -79,8 +79,32 @@ add_test(NAME tolvane_installerBuild
   COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(tolvane_installerBuild PROPERTIES FIXTURES_SETUP installer TIMEOUT 300)
+# Wine's netsh has no firewall: a fake of its own keeps the rules.
+add_executable(netshFake windows/netshFake.cpp)
 add_test(NAME tolvane_installerOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/installerTest.sh
           ${CMAKE_BINARY_DIR}/${TOLVANE_INSTALLER_NAME}.exe $<TARGET_FILE:tolvane>
-          $<TARGET_FILE:tolvane-receiver> ${CMAKE_BINARY_DIR}/_CPack_Packages/win64/NSIS/project.nsi)
+          $<TARGET_FILE:tolvane-receiver> ${CMAKE_BINARY_DIR}/_CPack_Packages/win64/NSIS/project.nsi
+          $<TARGET_FILE:netshFake>)
 set_tests_properties(tolvane_installerOnWine PROPERTIES FIXTURES_REQUIRED "installer;realHome" TIMEOUT 300)
+
+# The browser remote against tolvane-receiver.exe on Wine, from Linux's
+# headless Chromium: the same cases as on Linux, each a test of its own in
+# a prefix of its own, with a Win32 test window where the keys must arrive.
+add_executable(win32KeyWatcher windows/win32KeyWatcher.cpp)
+set(_browser_script ${CMAKE_CURRENT_SOURCE_DIR}/receiver/tst_browserRemote.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_browser_script})
+file(STRINGS ${_browser_script} _browser_lines REGEX "^(class [A-Za-z0-9_]+\\(unittest\\.TestCase\\)|    def test_)")
+set(_browser_class)
+foreach(_line IN LISTS _browser_lines)
+  if(_line MATCHES "^class ([A-Za-z0-9_]+)")
+    set(_browser_class ${CMAKE_MATCH_1})
+  elseif(_line MATCHES "def (test_[A-Za-z0-9_]+)" AND _browser_class)
+    set(_case ${_browser_class}.${CMAKE_MATCH_1})
+    add_test(NAME tst_browserRemoteOnWine.${_case}
+      COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/browserOnWine.sh ${_browser_script}
+              $<TARGET_FILE:tolvane-receiver> $<TARGET_FILE:win32KeyWatcher> ${_case})
+    set_tests_properties(tst_browserRemoteOnWine.${_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      FIXTURES_REQUIRED realHome)
+  endif()
+endforeach()

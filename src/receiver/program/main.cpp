@@ -3,6 +3,9 @@
 
 #include "platform/TolvaneError.h"
 #include "platform/make/makeKeyMaker.h"
+#if defined(_WIN32)
+#include "platform/win32/attachParentConsole.h"
+#endif
 #include "receiver/core/addressesToType.h"
 #include "receiver/core/DryRunKeyMaker.h"
 #include "receiver/core/KeyMakerWatch.h"
@@ -113,6 +116,9 @@ int main(int argc, char *argv[])
     // line's time stamp; naming it, it reads the zone once.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+#endif
+#if defined(_WIN32)
+    attachParentConsole();
 #endif
     const bool window = wantsWindow(argc, argv);
     const std::unique_ptr<QCoreApplication> app =

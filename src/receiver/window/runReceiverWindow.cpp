@@ -12,9 +12,6 @@
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>
-#if defined(_WIN32)
-#include "platform/win32/detachOwnConsole.h"
-#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -93,8 +90,5 @@ int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bin
                      &QCoreApplication::quit, Qt::QueuedConnection);
     stopOnSignals(QCoreApplication::instance(), [](const char *) {});
     window.show();
-#if defined(_WIN32)
-    detachOwnConsole();
-#endif
     return QCoreApplication::exec();
 }
