@@ -22,7 +22,22 @@ receiver)
     "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
       /v 'Local AppData' /t REG_EXPAND_SZ /d "Z:${XDG_CONFIG_HOME//\//\\}" /f >/dev/null 2>&1
   fi
-  exec "$WINE" "$TOLVANE_ON_WINE_RECEIVER" "$@"
+  # Its QR code, in ASCII on Windows, as the test reads it; a stop sent
+  # to this stand-in goes on to the receiver.
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  "$WINE" "$TOLVANE_ON_WINE_RECEIVER" "$@" >"$fifo" 2>&1 &
+  receiver=$!
+  trap 'kill -TERM "$receiver" 2>/dev/null || true' TERM INT HUP
+  /usr/bin/python3 "$(dirname "$0")/halfBlockQr.py" <"$fifo" &
+  filter=$!
+  status=0
+  while kill -0 "$receiver" 2>/dev/null; do
+    wait "$receiver" && status=0 || status=$?
+  done
+  wait "$filter" || true
+  rm -f "$fifo"
+  exit "$status"
   ;;
 watcher)
   # The test names its display as the only argument.
