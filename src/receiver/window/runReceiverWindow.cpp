@@ -3,6 +3,7 @@
 
 #include "receiver/window/runReceiverWindow.h"
 
+#include "platform/make/makeFirewallCheck.h"
 #include "platform/make/makeKeyMaker.h"
 #include "platform/make/makeLoginStart.h"
 #include "receiver/core/DryRunKeyMaker.h"
@@ -12,6 +13,7 @@
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +88,11 @@ int runReceiverWindow(const ReceiverOptions &options, const ProgramBindings &bin
         log(QStringLiteral("-"), QStringLiteral("no browser remote: ") + failure.message);
         window.showProblem(QStringLiteral("No browser remote: ") + failure.message);
     }
+    // Where the firewall keeps phones and remotes out, the window says so.
+    const std::string firewall = firewallAdvice(makeFirewallCheck()->stateFor(
+        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString()));
+    if (!firewall.empty())
+        window.showProblem(QString::fromStdString(firewall));
     QObject::connect(&window, &frmReceiver::quitRequested, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     stopOnSignals(QCoreApplication::instance(), [](const char *) {});
