@@ -6,6 +6,7 @@
 #include "platform/make/makeFirewallCheck.h"
 #include "platform/make/makeKeyMaker.h"
 #include "platform/make/makeLoginStart.h"
+#include "platform/qt/sansSerifDefaultFont.h"
 #include "receiver/core/DryRunKeyMaker.h"
 #include "receiver/core/KeyMakerWatch.h"
 #include "receiver/core/stopOnSignals.h"
@@ -43,6 +44,8 @@ bool wantsWindow(int argc, char *argv[])
 std::unique_ptr<QCoreApplication> makeWindowApplication(int &argc, char *argv[])
 {
     auto app = std::make_unique<QApplication>(argc, argv);
+    // The remote's face where the system lacks the toolkit's own (Wine).
+    useSansSerifDefaultFont();
     // Closing the window leaves the receiver in the tray; Quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     return app;
