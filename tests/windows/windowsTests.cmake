@@ -67,6 +67,15 @@ add_test(NAME tst_SendInputKeyMaker
 set_tests_properties(tst_SendInputKeyMaker PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# The receiver's default font on Windows' own platform, under an Xvfb.
+add_executable(tst_receiverFontOnWine windows/tst_receiverFontOnWine.cpp)
+target_link_libraries(tst_receiverFontOnWine PRIVATE tolvane_receiver_window Qt6::Test)
+add_test(NAME tst_receiverFontOnWine
+  COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/keysOnWine.sh
+          $<TARGET_FILE:tst_receiverFontOnWine>)
+set_tests_properties(tst_receiverFontOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED realHome
+  ENVIRONMENT "QT_QPA_PLATFORM=windows")
+
 # The receiver's window on Windows' own platform: it shows, and asks about a
 # connection that it does not know.
 add_test(NAME tolvane_receiverSmokeOnWine
