@@ -41,6 +41,11 @@ ownScript=$(sed -n 's/^ *!include "\(.*installer\.nsh\)"$/\1/p' "$nsi")
 grep -qx ' *Exec .*explorer\.exe.*tolvane\.exe.*' "$ownScript" &&
   grep -qx ' *!define MUI_FINISHPAGE_RUN_FUNCTION tolvaneRunAsUser' "$ownScript" ||
   fail "the last page runs Tolvane from the elevated installer"
+# The question about the user's settings names all that goes.
+question=$(grep 'Remove your own' "$ownScript")
+for what in 'the address and port the remote remembers' "the receiver's keys" 'trusted remotes' 'paired phones'; do
+  grep -qF "$what" <<<"$question" || fail "the question about the settings does not name $what"
+done
 # The installer's version resource, its strings in UTF-16.
 command -v wrestool >/dev/null || fail "wrestool (icoutils) is not installed"
 version=$(wrestool -x --raw --type=16 "$installer" | tr -d '\000')
@@ -123,6 +128,23 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 grep -q 'listening on port' "$WINEPREFIX/receiver.log" || fail "the installed receiver did not start: $(cat "$WINEPREFIX/receiver.log")"
+
+# When the receiver cannot be closed (here: no taskkill), the uninstaller
+# stops and changes nothing. Run in place (_?=, the rest of the command line
+# unquoted), it returns when it ends.
+installedState() {
+  (cd "$root" && find . -type f -exec md5sum {} + | sort)
+  regValue "$uninstallKey" UninstallString
+  regValue "$runKey" 'Tolvane Receiver'
+  firewallRules
+}
+whole=$(installedState)
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;taskkill.exe=d" "$WINE" 'C:\Program Files\Tolvane\Uninstall.exe' /S '_?=C:\Program' 'Files\Tolvane' && stopped=0 || stopped=$?
+# 2: stopped by the script, as NSIS reports it.
+[ "$stopped" = 2 ] || fail "the uninstaller ended with $stopped while the receiver could not be closed"
+kill -0 "$receiverPid" 2>/dev/null || fail "the receiver ended, though it could not be closed"
+[ "$(installedState)" = "$whole" ] || fail "an uninstall that stopped changed: $(diff <(echo "$whole") <(installedState))"
+echo "with the receiver not to be closed, the uninstaller stopped and changed nothing"
 
 # The uninstaller copies itself away and returns at once: wait for the copy.
 # Silent, it closes the receiver and answers no to removing the user's settings.
