@@ -50,9 +50,12 @@ shift 3
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for role in receiver watcher; do
-  printf '#!/bin/sh\nTOLVANE_ON_WINE_AS=%s exec bash "%s" "$@"\n' "$role" "$self" >"$work/$role"
+# Named as the programs they stand for: the test knows a Windows receiver
+# by its name.
+for role in tolvane-receiver.exe win32KeyWatcher.exe; do
+  case "$role" in tolvane-receiver.exe) as=receiver ;; *) as=watcher ;; esac
+  printf '#!/bin/sh\nTOLVANE_ON_WINE_AS=%s exec bash "%s" "$@"\n' "$as" "$self" >"$work/$role"
   chmod +x "$work/$role"
 done
 export TOLVANE_ON_WINE_RECEIVER="$receiver" TOLVANE_ON_WINE_WATCHER="$watcher"
-/usr/bin/python3 "$script" --receiver "$work/receiver" --watcher "$work/watcher" "$@"
+/usr/bin/python3 "$script" --receiver "$work/tolvane-receiver.exe" --watcher "$work/win32KeyWatcher.exe" "$@"

@@ -5,8 +5,9 @@
 # Passes the receiver's output through, with each QR code that Windows'
 # console gets in plain ASCII (two "#" a light module, two blanks a dark
 # one, a line a row) written in half blocks (a character two rows), as the
-# Linux receiver prints it and the browser test reads it. Nothing else is
-# changed; every line goes on at once.
+# Linux receiver prints it and the browser test reads it, and the text in
+# UTF-8, as the test reads it: the receiver writes Windows' ANSI code page
+# (1252 on Wine here). Nothing else is changed; every line goes on at once.
 import re
 import sys
 
@@ -29,7 +30,7 @@ def blocks(rows):
 def main():
     out = open(sys.stdout.fileno(), 'w', encoding='utf-8', newline='\n', buffering=1)
     rows = []
-    for raw in open(sys.stdin.fileno(), 'r', encoding='utf-8', errors='replace', newline=None):
+    for raw in open(sys.stdin.fileno(), 'r', encoding='cp1252', errors='replace', newline=None):
         line = raw.rstrip('\n')
         if ROW.match(line) and (not rows or len(line) == len(rows[0])):
             rows.append(line)

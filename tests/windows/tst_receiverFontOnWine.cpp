@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/qt/sansSerifDefaultFont.h"
-#include "receiver/window/runReceiverWindow.h"
+#include "receiver/run/ReceiverRun.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -30,7 +30,7 @@ void tst_receiverFontOnWine::theDefaultFontIsASansSerifFaceOfTheSystem()
 
 int main(int argc, char *argv[])
 {
-    const std::unique_ptr<QCoreApplication> app = makeWindowApplication(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = ReceiverRun::makeApplication(true, argc, argv);
     tst_receiverFontOnWine test;
     return QTest::qExec(&test, argc, argv);
 }

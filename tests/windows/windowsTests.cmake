@@ -69,7 +69,7 @@ set_tests_properties(tst_SendInputKeyMaker PROPERTIES SKIP_RETURN_CODE 77 TIMEOU
 
 # The receiver's default font on Windows' own platform, under an Xvfb.
 add_executable(tst_receiverFontOnWine windows/tst_receiverFontOnWine.cpp)
-target_link_libraries(tst_receiverFontOnWine PRIVATE tolvane_receiver_window Qt6::Test)
+target_link_libraries(tst_receiverFontOnWine PRIVATE tolvane_receiver_run Qt6::Test)
 add_test(NAME tst_receiverFontOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/keysOnWine.sh
           $<TARGET_FILE:tst_receiverFontOnWine>)
@@ -102,18 +102,21 @@ set_tests_properties(tolvane_installerOnWine PROPERTIES FIXTURES_REQUIRED "insta
 # a prefix of its own, with a Win32 test window where the keys must arrive.
 add_executable(win32KeyWatcher windows/win32KeyWatcher.cpp)
 set(_browser_script ${CMAKE_CURRENT_SOURCE_DIR}/receiver/tst_browserRemote.py)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_browser_script})
-file(STRINGS ${_browser_script} _browser_lines REGEX "^(class [A-Za-z0-9_]+\\(unittest\\.TestCase\\)|    def test_)")
-set(_browser_class)
-foreach(_line IN LISTS _browser_lines)
-  if(_line MATCHES "^class ([A-Za-z0-9_]+)")
-    set(_browser_class ${CMAKE_MATCH_1})
-  elseif(_line MATCHES "def (test_[A-Za-z0-9_]+)" AND _browser_class)
-    set(_case ${_browser_class}.${CMAKE_MATCH_1})
-    add_test(NAME tst_browserRemoteOnWine.${_case}
+find_program(TOLVANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(TOLVANE_SYSTEM_PYTHON)
+  execute_process(COMMAND ${TOLVANE_SYSTEM_PYTHON} ${_browser_script} --list
+    OUTPUT_VARIABLE _browser_cases OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _browser_listed)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_browser_script})
+  if(NOT _browser_listed EQUAL 0)
+    message(FATAL_ERROR "tst_browserRemote.py --list failed: ${_browser_cases}")
+  endif()
+  string(REPLACE "\n" ";" _browser_cases "${_browser_cases}")
+  foreach(_case IN LISTS _browser_cases)
+    string(REGEX REPLACE "^.*\\.test_" "" _name "${_case}")
+    add_test(NAME tst_browserRemoteOnWine_${_name}
       COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/browserOnWine.sh ${_browser_script}
               $<TARGET_FILE:tolvane-receiver> $<TARGET_FILE:win32KeyWatcher> ${_case})
-    set_tests_properties(tst_browserRemoteOnWine.${_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    set_tests_properties(tst_browserRemoteOnWine_${_name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
       FIXTURES_REQUIRED realHome)
-  endif()
-endforeach()
+  endforeach()
+endif()
