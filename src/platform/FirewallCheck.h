@@ -9,10 +9,10 @@
 // the system tells: Windows Defender Firewall on Windows; on Linux nothing
 // is asked (Unknown). Plain C++: the Win32 binding is Qt-free.
 enum class FirewallState {
-    Unknown,        // the system cannot tell, or has no firewall we know
-    Open,           // this network's profile lets the program be reached
-    PublicNetwork,  // the network is one Windows calls Public, and our rule leaves it out
-    Blocked,        // the firewall is on and blocks the program, or allows it nowhere here
+    Unknown,       // the system cannot tell, or has no firewall we know
+    Open,          // this network's profile lets the program be reached
+    PublicNetwork, // the network is one Windows calls Public, and our rule leaves it out
+    Blocked,       // the firewall is on and blocks the program, or allows it nowhere here
 };
 
 class FirewallCheck

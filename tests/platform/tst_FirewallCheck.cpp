@@ -32,8 +32,8 @@ void tst_FirewallCheck::eachStateHasItsAdvice_data()
                        QStringLiteral("Private network")};
     QTest::newRow("blocked: allow it")
         << int(FirewallState::Blocked)
-        << QStringList{QStringLiteral("blocks Tolvane Receiver"), QStringLiteral("Allow an app through firewall"),
-                       QStringLiteral("Private networks")};
+        << QStringList{QStringLiteral("blocks Tolvane Receiver"),
+                       QStringLiteral("Allow an app through firewall"), QStringLiteral("Private networks")};
 }
 
 void tst_FirewallCheck::eachStateHasItsAdvice()

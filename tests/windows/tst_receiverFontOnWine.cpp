@@ -23,7 +23,8 @@ void tst_receiverFontOnWine::theDefaultFontIsASansSerifFaceOfTheSystem()
 {
     const QFont font = QApplication::font();
     const QFontInfo drawn(font);
-    qInfo("the receiver's default font: %s, drawn in %s", qPrintable(font.family()), qPrintable(drawn.family()));
+    qInfo("the receiver's default font: %s, drawn in %s", qPrintable(font.family()),
+          qPrintable(drawn.family()));
     QVERIFY2(hasOwnFace(font), qPrintable(drawn.family()));
     QCOMPARE(drawn.family(), sansSerifFamily());
 }

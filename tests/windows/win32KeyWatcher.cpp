@@ -81,8 +81,8 @@ int main()
     windowClass.lpszClassName = L"TolvaneKeyWatcher";
     if (!RegisterClassW(&windowClass))
         return 1;
-    HWND window = CreateWindowExW(0, L"TolvaneKeyWatcher", L"Tolvane key watcher", WS_OVERLAPPEDWINDOW, 10, 10,
-                                  300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, L"TolvaneKeyWatcher", L"Tolvane key watcher", WS_OVERLAPPEDWINDOW, 10,
+                                  10, 300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window)
         return 1;
     ShowWindow(window, SW_SHOWNORMAL);

@@ -22,7 +22,8 @@ std::wstring wide(const std::string &text)
 {
     if (text.empty())
         return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring result(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
     return result;
@@ -36,7 +37,8 @@ std::wstring comparable(std::wstring path)
     return path;
 }
 
-template <typename T> struct Released {
+template <typename T> struct Released
+{
     T *p = nullptr;
     ~Released()
     {
@@ -47,7 +49,8 @@ template <typename T> struct Released {
 
 // COM for this thread, for as long as the check runs; a thread that has it
 // already keeps its own.
-struct ComScope {
+struct ComScope
+{
     HRESULT status = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ~ComScope()
     {
@@ -56,7 +59,8 @@ struct ComScope {
     }
 };
 
-struct RuleSums {
+struct RuleSums
+{
     long allowed = 0; // profiles where an enabled inbound rule allows the program
     long blocked = 0; // profiles where one blocks it
 };
@@ -115,11 +119,13 @@ FirewallState WindowsFirewallCheck::stateFor(const std::string &program) const
         return FirewallState::Unknown;
     // The profiles in use where the firewall is on and blocks what no rule allows.
     long guarded = 0;
-    for (const NET_FW_PROFILE_TYPE2 profile : {NET_FW_PROFILE2_DOMAIN, NET_FW_PROFILE2_PRIVATE, NET_FW_PROFILE2_PUBLIC}) {
+    for (const NET_FW_PROFILE_TYPE2 profile :
+         {NET_FW_PROFILE2_DOMAIN, NET_FW_PROFILE2_PRIVATE, NET_FW_PROFILE2_PUBLIC}) {
         VARIANT_BOOL on = VARIANT_FALSE;
         NET_FW_ACTION inbound = NET_FW_ACTION_ALLOW;
-        if ((current & profile) && SUCCEEDED(policy.p->get_FirewallEnabled(profile, &on)) && on == VARIANT_TRUE
-            && SUCCEEDED(policy.p->get_DefaultInboundAction(profile, &inbound)) && inbound == NET_FW_ACTION_BLOCK)
+        if ((current & profile) && SUCCEEDED(policy.p->get_FirewallEnabled(profile, &on))
+            && on == VARIANT_TRUE && SUCCEEDED(policy.p->get_DefaultInboundAction(profile, &inbound))
+            && inbound == NET_FW_ACTION_BLOCK)
             guarded |= profile;
     }
     if (guarded == 0)
