@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
@@ -7,6 +7,7 @@
 # receiver of its own on loopback (dry run, a settings folder of its own).
 #
 #   tools/browser-remote-screenshots.py path/to/tolvane-receiver [output folder]
+# Debian's own Python, which has Debian's python3-selenium (not a python3 found first on PATH).
 import os
 import re
 import shutil
