@@ -5,14 +5,14 @@
 #include "platform/x11/X11KeyMaker.h"
 #include "receiver/window/frmReceiver.h"
 #if defined(TOLVANE_WEB_REMOTE)
+#include "platform/ScreenCapture.h"
 #include "receiver/core/AllowList.h"
+#include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
 #include "receiver/window/PhonePairingPanel.h"
 #include "receiver/window/PresenterConsole.h"
 #include "receiver/window/PresenterConsolePanel.h"
-#include "receiver/core/ScreenPictureSetting.h"
-#include "platform/ScreenCapture.h"
 #endif
 #include "support/core/FocusedX11Window.h"
 #include "support/core/ReceiverRig.h"
@@ -264,6 +264,7 @@ void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()
     QVERIFY(!window->tray()->isVisible());
 }
 
+#if defined(TOLVANE_WEB_REMOTE)
 namespace {
 // Nothing to show: the panel needs no picture for its screenshot.
 class NoScreen : public ScreenCapture
@@ -273,6 +274,7 @@ class NoScreen : public ScreenCapture
     FrontWindow front() override { return {}; }
 };
 } // namespace
+#endif
 
 // With TOLVANE_SCREENSHOTS=FOLDER: the window waiting, asking and steered.
 void tst_frmReceiverUnderXvfb::screenshots()
@@ -309,18 +311,18 @@ void tst_frmReceiverUnderXvfb::screenshots()
         const QDateTime paired = QDateTime::currentDateTimeUtc().addDays(-3);
         QFile file(phonesPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(
-                       QJsonObject{{QStringLiteral("phones"),
-                                    QJsonArray{QJsonObject{
-                                        {QStringLiteral("id"), QString(32, QLatin1Char('a'))},
-                                        {QStringLiteral("key"),
-                                         QString::fromLatin1(QByteArray(32, 'k').toBase64(
-                                             QByteArray::Base64UrlEncoding))},
-                                        {QStringLiteral("name"), QStringLiteral("Android phone, Chrome")},
-                                        {QStringLiteral("paired"), paired.toString(Qt::ISODate)},
-                                        {QStringLiteral("lastUsed"),
-                                         paired.addSecs(3600).toString(Qt::ISODateWithMs)}}}}})
-                       .toJson());
+        file.write(
+            QJsonDocument(
+                QJsonObject{
+                    {QStringLiteral("phones"),
+                     QJsonArray{QJsonObject{
+                         {QStringLiteral("id"), QString(32, QLatin1Char('a'))},
+                         {QStringLiteral("key"),
+                          QString::fromLatin1(QByteArray(32, 'k').toBase64(QByteArray::Base64UrlEncoding))},
+                         {QStringLiteral("name"), QStringLiteral("Android phone, Chrome")},
+                         {QStringLiteral("paired"), paired.toString(Qt::ISODate)},
+                         {QStringLiteral("lastUsed"), paired.addSecs(3600).toString(Qt::ISODateWithMs)}}}}})
+                .toJson());
     }
     PhonePairing pairing(phonesPath);
     QCOMPARE(pairing.phones().size(), 1);
