@@ -22,7 +22,7 @@ ranks = {
 }
 # What the receiver's programs, tests, fuzzer and benchmark never include.
 remote_only = ('src/app', 'src/about', 'src/ui', 'src/settings', 'tests/support/widgets')
-receiver_side = ('src/receiver', 'tests/receiver', 'fuzz/receiver', 'bench/receiver')
+receiver_side = ('src/receiver', 'tests/receiver', 'fuzz/wordReader', 'fuzz/httpRequest', 'bench/receiver')
 
 
 def folder_of(path):
