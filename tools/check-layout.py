@@ -15,11 +15,13 @@ include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # A folder may include its own rank and those below it, never one above.
 ranks = {
     'src/words': 0, 'src/platform': 0,
-    'src/platform/win32': 1, 'src/platform/x11': 1, 'src/platform/qt': 2, 'src/platform/make': 3,
+    'src/platform/win32': 1, 'src/platform/x11': 1, 'src/platform/wayland': 1,
+    'src/platform/qt': 2, 'src/platform/make': 3,
     'src/ui': 4, 'src/settings': 4,
     'src/about': 5, 'src/app': 6,
-    # The receiver's rooms: program -> window -> web -> core.
-    'src/receiver/core': 5, 'src/receiver/web': 6, 'src/receiver/window': 7, 'src/receiver/program': 8,
+    # The receiver's rooms: program -> run -> window -> web -> core.
+    'src/receiver/core': 5, 'src/receiver/web': 6, 'src/receiver/window': 7, 'src/receiver/run': 8,
+    'src/receiver/program': 9,
     # Above every program: the tests' support, then the tests, then what
     # measures and fuzzes (which may use the support, never a test).
     'tests/support/core': 10, 'tests/support/widgets': 11, 'tests': 12,
