@@ -3,6 +3,7 @@
 
 #include "support/core/ReceiverProcess.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -252,19 +253,21 @@ void tst_receiverCommandLine::listensOnBothStacksForIPv6sAnyAddress()
 
 void tst_receiverCommandLine::aLogReaderThatGoesAwayEndsNothing()
 {
-    // The log goes to a reader that takes one line and leaves.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // The log goes to a reader that takes one line, the one that says the
+    // port, and leaves.
     ReceiverProcess receiver;
     QProcess reader;
     receiver.process.setStandardOutputProcess(&reader);
     reader.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
-    receiver.process.start(
-        QStringLiteral(TOLVANE_RECEIVER_PATH),
-        {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
+    receiver.process.start(QStringLiteral(TOLVANE_RECEIVER_PATH),
+                           {QStringLiteral("--dry-run"), QStringLiteral("--no-web"),
+                            QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QVERIFY(reader.waitForFinished(20000));
+    const QString line = QString::fromLocal8Bit(reader.readAllStandardOutput());
+    const QRegularExpressionMatch listening =
+        QRegularExpression(QStringLiteral("listening on port (\\d+)")).match(line);
+    QVERIFY2(listening.hasMatch(), qPrintable(line));
+    const quint16 port = listening.captured(1).toUShort();
     // Each word and connection is logged into the closed pipe, and the
     // receiver goes on: a second remote replaces the first.
     QTcpSocket first;
