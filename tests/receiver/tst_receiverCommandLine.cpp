@@ -54,6 +54,9 @@ void tst_receiverCommandLine::showsItsVersionAndHelp()
     QCOMPARE(help.run({QStringLiteral("--help")}), 0);
     QVERIFY(help.output().contains(QLatin1String("--listen ADDRESS:PORT")));
     QVERIFY(help.output().contains(help.settingsPath()));
+    // A terminal of 80 columns shows it unbroken, the list of keys too.
+    for (const QString &line : help.output().split(QLatin1Char('\n')))
+        QVERIFY2(line.size() < 80 || line == help.settingsPath(), qPrintable(line));
 }
 
 void tst_receiverCommandLine::refusesAWrongCommandLine_data()
@@ -85,6 +88,13 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
     QTest::newRow("a very long option")
         << QStringList{QStringLiteral("--") + QString(100000, QLatin1Char('x'))}
         << QStringLiteral("... (100002 characters in all)");
+    QTest::newRow("a value for a switch")
+        << QStringList{"--no-window=yes"} << QStringLiteral("unexpected value after '--no-window'");
+    QTest::newRow("a wrong address before a right one")
+        << QStringList{"--listen", "127.0.0.1", "--listen", "127.0.0.1:0"}
+        << QStringLiteral("give ADDRESS:PORT");
+    QTest::newRow("a word that is no option")
+        << QStringList{"show.odp"} << QStringLiteral("unknown option \"show.odp\"");
     QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");
     QTest::newRow("a range to trust")
         << QStringList{"--trust", "10.0.0.0/8"} << QStringLiteral("--trust 10.0.0.0/8: give one address");
