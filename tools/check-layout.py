@@ -34,6 +34,9 @@ receiver_side = ('src/receiver', 'tests/receiver', 'fuzz/wordReader', 'fuzz/http
 # The bindings: only the platform layer names them; everything else gets a
 # contract, chosen by makePlatform(), makeKeyMaker() or makeLoginStart().
 bindings = ('src/platform/qt', 'src/platform/win32', 'src/platform/x11', 'src/platform/wayland')
+# What sits beside the Qt bindings without being one: the sans-serif font
+# that both programs' windows use (no contract stands for it).
+not_bindings = ('platform/qt/sansSerifDefaultFont.h',)
 # Who may name one all the same:
 binding_users = (
     'src/platform',
@@ -84,7 +87,8 @@ def main():
                 there = resolve(source, name)
                 if there and there != here:
                     edges.setdefault(here, set()).add(there)
-                if (there or '').startswith(bindings) and not within(here, binding_users):
+                if ((there or '').startswith(bindings) and name not in not_bindings
+                        and not within(here, binding_users)):
                     faults.append(f'a binding named outside the platform layer: '
                                   f'{source.relative_to(root)} includes {name}')
 

@@ -7,9 +7,11 @@
 #include "platform/ReplaceableKeyMaker.h"
 #include "platform/TolvaneError.h"
 #include "platform/make/hasDisplay.h"
+#include "platform/make/makeFirewallCheck.h"
 #include "platform/make/makeKeyMaker.h"
 #include "platform/make/makeLoginStart.h"
 #include "platform/make/settleConsole.h"
+#include "platform/qt/sansSerifDefaultFont.h"
 #include "receiver/core/DryRunKeyMaker.h"
 #include "receiver/core/KeyMakerWatch.h"
 #include "receiver/core/UnavailableKeyMaker.h"
@@ -19,6 +21,7 @@
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <cstdio>
@@ -84,6 +87,8 @@ bool ReceiverRun::wantsWindow(int argc, char *argv[])
 
 std::unique_ptr<QCoreApplication> ReceiverRun::makeApplication(bool window, int &argc, char *argv[])
 {
+    // Before anything is written, --help's text included.
+    settleConsole();
 #if defined(Q_OS_LINUX)
     // Without TZ the C library looks at /etc/localtime again for each log
     // line's time stamp; naming it, it reads the zone once.
@@ -93,6 +98,8 @@ std::unique_ptr<QCoreApplication> ReceiverRun::makeApplication(bool window, int 
     std::unique_ptr<QCoreApplication> app;
     if (window) {
         app = std::make_unique<QApplication>(argc, argv);
+        // The remote's face where the system lacks the toolkit's own (Wine).
+        useSansSerifDefaultFont();
         // Closing the window leaves the receiver in the tray; Quit ends it.
         QApplication::setQuitOnLastWindowClosed(false);
     } else {
@@ -183,7 +190,6 @@ std::optional<int> ReceiverRun::start()
     printStartLines();
     if (withWindow)
         showWindow();
-    settleConsole(withWindow);
     return std::nullopt;
 }
 
@@ -303,6 +309,11 @@ void ReceiverRun::openDoors()
 void ReceiverRun::showWindow()
 {
     loginStart = makeLoginStart();
+    // Where the firewall keeps phones and remotes out, the window says so.
+    const std::string firewall = firewallAdvice(makeFirewallCheck()->stateFor(
+        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString()));
+    if (!firewall.empty())
+        problems.append(QString::fromStdString(firewall));
     shown = std::make_unique<frmReceiver>(*doors, *loginStart, QCoreApplication::applicationFilePath(),
                                           problems.join(QLatin1Char('\n')));
     web.showIn(*shown);
