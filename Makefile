@@ -54,6 +54,9 @@ bench:
 	  --clock build-bench/bench/receiver/bench_keyClock --plain build-bench/bench/receiver/bench_plainKeyServer \
 	  >build-bench/outside.md
 	cat build-bench/outside.md
+	/usr/bin/python3 bench/receiver/presenterConsole.py --receiver build-bench/src/receiver/program/tolvane-receiver \
+	  --slide build-bench/bench/receiver/bench_slide >build-bench/console.md
+	cat build-bench/console.md
 	./bench/writeSpeedTable.sh build-bench/speed.md build-bench/xbench.md \
 	  build-bench/offscreen.md build-bench/receiver.txt $(BENCH_GUIDE)
 
