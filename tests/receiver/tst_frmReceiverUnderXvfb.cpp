@@ -319,7 +319,7 @@ void tst_frmReceiverUnderXvfb::screenshots()
                          {QStringLiteral("id"), QString(32, QLatin1Char('a'))},
                          {QStringLiteral("key"),
                           QString::fromLatin1(QByteArray(32, 'k').toBase64(QByteArray::Base64UrlEncoding))},
-                         {QStringLiteral("name"), QStringLiteral("Android phone, Chrome")},
+                         {QStringLiteral("name"), QStringLiteral("Chrome on Android")},
                          {QStringLiteral("paired"), paired.toString(Qt::ISODate)},
                          {QStringLiteral("lastUsed"), paired.addSecs(3600).toString(Qt::ISODateWithMs)}}}}})
                 .toJson());
