@@ -1,12 +1,15 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
 # Takes the README's screenshots of the browser remote: its page, paired,
 # at a phone's size in portrait and in landscape, light and dark, from a
 # receiver of its own on loopback (dry run, a settings folder of its own).
+# And the presenter's console: the same page showing the screen of an Xvfb
+# of its own, where the tests' slide paints one colour.
 #
 #   tools/browser-remote-screenshots.py path/to/tolvane-receiver [output folder]
+# Debian's own Python, which has Debian's python3-selenium (not a python3 found first on PATH).
 import os
 import re
 import shutil
@@ -75,11 +78,67 @@ def main():
                                        {'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': True})
                 time.sleep(0.3)
                 driver.save_screenshot(os.path.join(out, 'browser-remote-%s-%s.png' % (name, scheme)))
+        console(receiver, driver, folder, out)
     finally:
         driver.quit()
         process.terminate()
         process.wait(10)
         shutil.rmtree(folder, ignore_errors=True)
+
+
+# A receiver that shows the screen to phones, on a display of its own with the
+# tests' slide in front; the phone paired again, as a first visit is.
+def console(receiver, driver, folder, out):
+    # The build folder is the nearest one above the receiver that has the tests.
+    slide, here = '', os.path.dirname(os.path.abspath(receiver))
+    while here != os.path.dirname(here) and not os.path.exists(slide):
+        slide = os.path.join(here, 'tests', 'receiver', 'tst_presenterConsoleSlide')
+        here = os.path.dirname(here)
+    if not shutil.which('Xvfb') or not os.path.exists(slide):
+        print('browser-remote-screenshots: no Xvfb or no slide (build the tests): no console shot', file=sys.stderr)
+        return
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as displayfd:
+        display = ':' + displayfd.readline().strip()
+    env = {k: v for k, v in os.environ.items() if k != 'WAYLAND_DISPLAY'}
+    env.update({'DISPLAY': display, 'QT_QPA_PLATFORM': 'xcb', 'XDG_CONFIG_HOME': os.path.join(folder, 'console')})
+    painter = subprocess.Popen([slide, display], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    second = None
+    try:
+        line = ' '
+        while line and not line.startswith('colour'):
+            line = painter.stdout.readline()
+        if not line:
+            raise RuntimeError('the slide did not paint')
+        second = subprocess.Popen([receiver, '--no-window', '--dry-run', '--listen', '127.0.0.1:0', '--web',
+                                   '127.0.0.1:0', '--pair', '--screen-to-phones'],
+                                  env=env, stdout=subprocess.PIPE, text=True)
+        text = ''
+        while 'Browser remote on port' not in text:
+            text += second.stdout.readline()
+        address = re.search(r'open on it\n  (\S+)', text).group(1)
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                               {'features': [{'name': 'prefers-color-scheme', 'value': 'light'}]})
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': 390, 'height': 844, 'deviceScaleFactor': 2, 'mobile': True})
+        driver.get('about:blank')
+        driver.get(address)
+        while not driver.find_element(By.ID, 'pairButton').is_displayed():
+            time.sleep(0.05)
+        driver.find_element(By.ID, 'pairButton').click()
+        while not driver.execute_script("const p = document.getElementById('picture');"
+                                        "return !p.hidden && p.complete && p.naturalWidth > 0"):
+            time.sleep(0.05)
+        time.sleep(0.3)
+        driver.save_screenshot(os.path.join(out, 'browser-remote-console.png'))
+    finally:
+        for child in (second, painter, xvfb):
+            if child:
+                child.terminate()
+                child.wait(10)
 
 
 if __name__ == '__main__':

@@ -5,10 +5,14 @@
 #include "platform/x11/X11KeyMaker.h"
 #include "receiver/window/frmReceiver.h"
 #if defined(TOLVANE_WEB_REMOTE)
+#include "platform/ScreenCapture.h"
 #include "receiver/core/AllowList.h"
+#include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
 #include "receiver/window/PhonePairingPanel.h"
+#include "receiver/window/PresenterConsole.h"
+#include "receiver/window/PresenterConsolePanel.h"
 #endif
 #include "support/core/FocusedX11Window.h"
 #include "support/core/ReceiverRig.h"
@@ -19,6 +23,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -256,6 +264,18 @@ void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()
     QVERIFY(!window->tray()->isVisible());
 }
 
+#if defined(TOLVANE_WEB_REMOTE)
+namespace {
+// Nothing to show: the panel needs no picture for its screenshot.
+class NoScreen : public ScreenCapture
+{
+  public:
+    QImage grab() override { return QImage(); }
+    FrontWindow front() override { return {}; }
+};
+} // namespace
+#endif
+
 // With TOLVANE_SCREENSHOTS=FOLDER: the window waiting, asking and steered.
 void tst_frmReceiverUnderXvfb::screenshots()
 {
@@ -270,7 +290,7 @@ void tst_frmReceiverUnderXvfb::screenshots()
         start(QHostAddress::Any, 50001);
     else
         start(QHostAddress(QStringLiteral("127.0.0.1")));
-    window->resize(520, 560);
+    window->resize(520, 660);
     QVERIFY(window->grab().save(out + QStringLiteral("/receiver-waiting.png")));
     remote = connectFrom(network.size() >= 2 ? network.at(1) : QStringLiteral("127.0.0.2"));
     QTRY_VERIFY(window->trustPrompt().isVisible());
@@ -284,7 +304,28 @@ void tst_frmReceiverUnderXvfb::screenshots()
     QVERIFY(window->grab().save(out + QStringLiteral("/receiver-steered.png")));
 #if defined(TOLVANE_WEB_REMOTE)
     // And pairing a phone, with the QR code that a phone's camera reads.
-    PhonePairing pairing(rig->folder.filePath(QStringLiteral("phones.json")));
+    // One phone paired already, as the list shows it: its name, when it was
+    // paired and when it was last used.
+    const QString phonesPath = rig->folder.filePath(QStringLiteral("phones.json"));
+    {
+        const QDateTime paired = QDateTime::currentDateTimeUtc().addDays(-3);
+        QFile file(phonesPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QJsonDocument(
+                QJsonObject{
+                    {QStringLiteral("phones"),
+                     QJsonArray{QJsonObject{
+                         {QStringLiteral("id"), QString(32, QLatin1Char('a'))},
+                         {QStringLiteral("key"),
+                          QString::fromLatin1(QByteArray(32, 'k').toBase64(QByteArray::Base64UrlEncoding))},
+                         {QStringLiteral("name"), QStringLiteral("Chrome on Android")},
+                         {QStringLiteral("paired"), paired.toString(Qt::ISODate)},
+                         {QStringLiteral("lastUsed"), paired.addSecs(3600).toString(Qt::ISODateWithMs)}}}}})
+                .toJson());
+    }
+    PhonePairing pairing(phonesPath);
+    QCOMPARE(pairing.phones().size(), 1);
     // The default port only in the namespace, where nothing else holds it.
     WebRemote web(
         network.size() >= 2 ? QHostAddress(network.first()) : QHostAddress::LocalHost,
@@ -292,9 +333,18 @@ void tst_frmReceiverUnderXvfb::screenshots()
         [](const QString &, std::size_t) {}, [](const QString &, const QString &) {});
     web.listen();
     PhonePairingPanel::showIn(*window, web, pairing);
+    // And the tick that shows the screen on paired phones, as the receiver
+    // adds it after pairing.
+    NoScreen screen;
+    PresenterConsole console(screen, false);
+    ScreenPictureSetting setting;
+    PresenterConsolePanel::showIn(*window, console, setting);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdPairPhone")), Qt::LeftButton);
-    QTRY_VERIFY(window->findChild<QLabel *>(QStringLiteral("picPairingCode"))->isVisible());
-    window->resize(520, 900);
+    auto *code = window->findChild<QLabel *>(QStringLiteral("picPairingCode"));
+    QTRY_VERIFY(code->isVisible());
+    window->resize(700, 740);
+    // Laid out before it is taken: the code at its whole size.
+    QTRY_COMPARE(code->size(), code->pixmap().size());
     QVERIFY(window->grab().save(out + QStringLiteral("/receiver-pairing.png")));
 #endif
 }
