@@ -52,18 +52,18 @@ PortalKeyMaker::PortalKeyMaker()
 {
     if (!bus.isConnected())
         throw std::runtime_error("there is no D-Bus session bus to reach the desktop's portal on");
-    ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    watched = epoll_create1(EPOLL_CLOEXEC);
+    handles.ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    handles.watched = epoll_create1(EPOLL_CLOEXEC);
     epoll_event readable{};
     readable.events = EPOLLIN;
-    readable.data.fd = ended;
-    epoll_ctl(watched, EPOLL_CTL_ADD, ended, &readable);
+    readable.data.fd = handles.ended;
+    epoll_ctl(handles.watched, EPOLL_CTL_ADD, handles.ended, &readable);
     // The keys go through the portal, yet a compositor that dies leaves the
     // portal's session standing: its end is seen on a connection of our own.
-    compositor = wl_display_connect(nullptr);
-    if (compositor) {
-        readable.data.fd = wl_display_get_fd(compositor);
-        epoll_ctl(watched, EPOLL_CTL_ADD, readable.data.fd, &readable);
+    handles.compositor = wl_display_connect(nullptr);
+    if (handles.compositor) {
+        readable.data.fd = wl_display_get_fd(handles.compositor);
+        epoll_ctl(handles.watched, EPOLL_CTL_ADD, readable.data.fd, &readable);
     }
     portalWatch.setConnection(bus);
     portalWatch.addWatchedService(portalService);
@@ -100,6 +100,10 @@ PortalKeyMaker::~PortalKeyMaker()
                                                 QStringLiteral("org.freedesktop.portal.Session"),
                                                 QStringLiteral("Close")),
                  QDBus::Block, 2000);
+}
+
+PortalKeyMaker::Handles::~Handles()
+{
     if (compositor)
         wl_display_disconnect(compositor);
     if (watched >= 0)
@@ -186,8 +190,8 @@ void PortalKeyMaker::end(const char *why)
         return;
     endReason = why;
     const std::uint64_t one = 1;
-    if (ended >= 0)
-        (void)!write(ended, &one, sizeof one);
+    if (handles.ended >= 0)
+        (void)!write(handles.ended, &one, sizeof one);
     if (waiting)
         waiting->quit();
 }
@@ -265,19 +269,20 @@ std::vector<std::string> PortalKeyMaker::programInFront()
 
 int PortalKeyMaker::connectionHandle() const
 {
-    return watched;
+    return handles.watched;
 }
 
 void PortalKeyMaker::checkConnection()
 {
     if (!endReason.empty())
         throw std::runtime_error(endReason);
-    if (!compositor)
+    if (!handles.compositor)
         return;
     // The compositor sends this connection nothing but its end.
-    while (wl_display_prepare_read(compositor) != 0)
-        wl_display_dispatch_pending(compositor);
-    if (wl_display_read_events(compositor) < 0 || wl_display_dispatch_pending(compositor) < 0) {
+    while (wl_display_prepare_read(handles.compositor) != 0)
+        wl_display_dispatch_pending(handles.compositor);
+    if (wl_display_read_events(handles.compositor) < 0
+        || wl_display_dispatch_pending(handles.compositor) < 0) {
         endReason = "the Wayland compositor went away";
         throw std::runtime_error(endReason);
     }

@@ -72,12 +72,22 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     bool portalGone = false;
     uint response = 0;
     QVariantMap results;
-    // Readable when the session has ended (checkConnection says why).
-    int ended = -1;
-    // The compositor, watched only: the portal's session outlives it.
-    wl_display *compositor = nullptr;
-    // Readable when either of those has something to say.
-    int watched = -1;
+    // Let go also when the constructor throws (a refusal, no answer): each
+    // Ask again would otherwise leave a connection and two descriptors behind.
+    struct Handles
+    {
+        Handles() = default;
+        Handles(const Handles &) = delete;
+        Handles &operator=(const Handles &) = delete;
+        ~Handles();
+        // Readable when the session has ended (checkConnection says why).
+        int ended = -1;
+        // The compositor, watched only: the portal's session outlives it.
+        wl_display *compositor = nullptr;
+        // Readable when either of those has something to say.
+        int watched = -1;
+    };
+    Handles handles;
     std::string endReason;
     int tokenCount = 0;
     std::unique_ptr<KWinWindows> kwin;
