@@ -157,9 +157,7 @@ QtTcpClient::QtTcpClient(QObject *parent)
     // The words go to the slideshow computer and nowhere else, whatever the
     // environment or the application says about proxies.
     socket.setProxy(QNetworkProxy::NoProxy);
-    // A peer that floods us is read in bounded pieces, each drained before
-    // the next is taken: memory stays flat and the window stays responsive.
-    socket.setReadBufferSize(qint64(sizeof *arrivedBytes));
+    socket.setReadBufferSize(pieceSize);
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
     connect(&socket, &QTcpSocket::readyRead, this, &QtTcpClient::socket_readyRead);
 }
@@ -275,21 +273,15 @@ void QtTcpClient::SendData(const QString &data)
         throw TolvaneError(QStringLiteral("Could not send: %1.").arg(socket.errorString()));
 }
 
-void QtTcpClient::GetData(QString &data)
+void QtTcpClient::GetData(ArrivedData &data)
 {
-    if (!arrivedBytes) {
-        arrivedBytes = std::make_unique<std::array<char, 128 * 1024>>();
-        arrivedText.reserve(qsizetype(arrivedBytes->size()));
-    }
-    const qint64 count = std::max<qint64>(0, socket.read(arrivedBytes->data(), qint64(arrivedBytes->size())));
-    // Widened into a text that is kept for the next piece: once the caller
-    // has dropped its copy, nothing here allocates again.
-    arrivedText.resize(qsizetype(count));
-    char16_t *text = reinterpret_cast<char16_t *>(arrivedText.data());
-    const auto *bytes = reinterpret_cast<const unsigned char *>(arrivedBytes->data());
-    for (qint64 i = 0; i < count; ++i)
-        text[i] = bytes[i];
-    data = arrivedText;
+    // Shared still with a piece that a caller kept: that piece stays as it is.
+    if (!arrived.isDetached() || arrived.capacity() < pieceSize)
+        arrived = QByteArray(pieceSize, Qt::Uninitialized);
+    arrived.resize(pieceSize);
+    const qint64 count = std::max<qint64>(0, socket.read(arrived.data(), pieceSize));
+    arrived.resize(qsizetype(count));
+    data = ArrivedData(arrived);
     // What is left over (more came while we read) gets an event of its own.
     if (socket.bytesAvailable() > 0)
         socket_readyRead();
