@@ -28,7 +28,7 @@ class QtTcpClient final : public TcpClient
     static constexpr qint64 unsentLimit = qint64(1024) * 1024;
     // A flooding peer is read in pieces of this size, each drained before
     // the next is taken: memory stays flat and the window responsive.
-    static constexpr qsizetype pieceSize = 128 * 1024;
+    static constexpr qsizetype pieceSize = 1024 * 1024;
 
     explicit QtTcpClient(QObject *parent = nullptr);
     ~QtTcpClient() override;
