@@ -57,6 +57,11 @@ void closeSocket(qintptr handle)
 {
     closesocket(SOCKET(handle));
 }
+
+qint64 sendNow(qintptr handle, const QByteArray &bytes)
+{
+    return ::send(SOCKET(handle), bytes.constData(), int(bytes.size()), 0);
+}
 #else
 constexpr qintptr invalid = -1;
 
@@ -78,6 +83,11 @@ qintptr openSocket(int family)
 void closeSocket(qintptr handle)
 {
     ::close(int(handle));
+}
+
+qint64 sendNow(qintptr handle, const QByteArray &bytes)
+{
+    return ::send(int(handle), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
 }
 #endif
 
@@ -265,7 +275,16 @@ void QtTcpClient::SendData(const QString &data)
                                           "of earlier commands are still waiting for it.")
                                .arg(socket.bytesToWrite() / 1024));
     }
-    const bool buffered = socket.write(bytes) == bytes.size();
+    // Nothing queued before it: straight to the kernel, without a detour
+    // through the socket's buffer and its write notifier. Whatever the
+    // kernel does not take, and any failure, goes the toolkit's way below.
+    qint64 sentNow = 0;
+    if (socket.bytesToWrite() == 0)
+        sentNow = std::max<qint64>(0, attempts::sendNow(socket.socketDescriptor(), bytes));
+    if (sentNow == bytes.size())
+        return;
+    const QByteArray rest = bytes.mid(qsizetype(sentNow));
+    const bool buffered = socket.write(rest) == rest.size();
     // Out now, not when the event loop next runs. What the kernel cannot take
     // yet stays queued in order; only a connection lost on the way fails.
     socket.flush();
