@@ -41,6 +41,10 @@ without \fB\-\-no\-window\fR, the receiver shows a window and a tray
 icon: the address and port to type into Tolvane, who steers and since when,
 the last buttons and what each did, the trusted remotes with Remove, Pause
 (no keys are made; the remote stays), "Start when I log in" and Quit.
+Where the receiver has its browser remote, Pair a phone shows the QR code
+and the address that pair a phone's browser with it, until a phone has
+paired, and Paired phones lists each phone, with Remove, which cuts that
+phone off at once.
 Closing the window leaves the receiver in the tray. Where no keys can be
 made, or the port is taken, the window says why and stays.
 [WHO MAY STEER]
@@ -58,6 +62,11 @@ at all, any allowed peer steers and a new one replaces the one before.
 .PP
 Each remote makes at most 20 words a second after a burst of 10
 (\fB\-\-max\-rate\fR); the rest is dropped and logged once a second.
+.PP
+No key is made into a window of Tolvane or Tolvane Receiver itself, where
+it would press the remote's own buttons; the log and the window say
+"Bring the presentation to the front: the keys would go to Tolvane
+Receiver itself" (or "... to Tolvane itself").
 .PP
 Trust is by address: it keeps out a guest on the same network, not someone
 who can take over a trusted address. The words travel unencrypted.
@@ -82,23 +91,32 @@ is "-" is about the receiver itself, such as "stopping on SIGTERM".
 On Linux (\fI$XDG_CONFIG_HOME/tolvane-receiver.conf\fR where that is set):
 the buttons' keys, section [Buttons], one line per button, such as
 "Slower=Ctrl+Shift+Left". A button that is not there keeps its default.
-Section [Trusted], line Remotes=, holds the addresses answered with Always,
-separated by blanks.
-.TP
-.I ~/.config/autostart/tolvane-receiver.desktop
-Made when "Start when I log in" is ticked in the window, removed when it is
-unticked. On Windows the value "Tolvane Receiver" under
-HKEY_CURRENT_USER\eSoftware\eMicrosoft\eWindows\eCurrentVersion\eRun does
-the same.
 A section [Program NAME], named by a window class or program file (case
 and .exe do not matter), adds a program or changes its buttons; its lines
 beat the built-in table, which beats [Buttons].
 .B \-\-print\-config
 shows them all. The file is plain text of at most 1 MiB; a wrong line stops
 the receiver with status 2 and a message naming the file and the line.
+Section [Trusted], line Remotes=, holds the addresses answered with Always,
+separated by blanks. Always rewrites that section only, and the file
+takes its new form only once it is written out whole: on a full disk it
+stays as it was, and the window and the log say so. The folder is made
+when it is not there yet.
 .TP
 .I %LOCALAPPDATA%\etolvane-receiver.conf
 The same file on Windows, in the user's local application data folder.
+.TP
+.I ~/.config/tolvane-receiver-phones.json
+Beside the settings file: the phones paired with the browser remote, each
+with the SHA-256 of its token (never the token itself), readable by its
+user only. Remove in the window unpairs one phone; removing the file
+unpairs them all.
+.TP
+.I ~/.config/autostart/tolvane-receiver.desktop
+Made when "Start when I log in" is ticked in the window, removed when it is
+unticked. On Windows the value "Tolvane Receiver" under
+HKEY_CURRENT_USER\eSoftware\eMicrosoft\eWindows\eCurrentVersion\eRun does
+the same.
 .TP
 .I /usr/lib/systemd/user/tolvane-receiver.service
 The systemd user unit (under \fI/usr/local\fR when installed from source),
@@ -116,7 +134,8 @@ command line or settings file (status 2 or 5).
 stopped by Ctrl+C, SIGTERM or SIGHUP, or \-\-help, \-\-version or \-\-print\-config answered
 .TP
 .B 1
-an unexpected failure (it cannot listen, for a reason other than those of 3 and 4)
+it cannot listen, for a reason other than those of 3 and 4, or another
+unexpected failure
 .TP
 .B 2
 a wrong command line or settings file

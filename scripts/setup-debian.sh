@@ -27,7 +27,9 @@ run=(
 # validated (desktop-file-utils).
 test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-file-utils
   # The browser remote's page in a real browser, and its QR code read back.
-  chromium chromium-driver python3-selenium zbar-tools)
+  chromium chromium-driver python3-selenium zbar-tools
+  # The receiver's manual page, made and read as the package makes it.
+  help2man groff-base man-db)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
 bench=(xvfb libxdamage-dev
   # The receiver's benchmark from outside taps in Chromium.

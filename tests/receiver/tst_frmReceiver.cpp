@@ -7,7 +7,7 @@
 #include "receiver/web/WebRemote.h"
 #endif
 #include "receiver/window/frmReceiver.h"
-#include "support/core/FakeKeyMaker.h"
+#include "support/core/ReceiverRig.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,20 +57,20 @@ class tst_frmReceiver : public QObject
         return found;
     }
     void letIn(TrustAnswer answer);
-    QString settingsPath() const { return folder.filePath(QStringLiteral("tolvane-receiver.conf")); }
+    QString settingsPath() const { return rig->settingsPath(); }
 
-    QTemporaryDir folder;
-    FakeKeyMaker keys;
+    // On 127.0.0.7, asking about strangers; a new one for each test.
+    std::unique_ptr<ReceiverRig> rig;
     std::unique_ptr<LoginStart> loginStart;
-    std::unique_ptr<Receiver> receiver;
     std::unique_ptr<frmReceiver> window;
     std::unique_ptr<QTcpSocket> remote;
 };
 
 void tst_frmReceiver::init()
 {
-    keys = FakeKeyMaker();
-    QFile::remove(settingsPath());
+    rig = std::make_unique<ReceiverRig>();
+    rig->options.address = QHostAddress(QStringLiteral("127.0.0.7"));
+    rig->asking = true;
     loginStart = makeLoginStart();
     loginStart->turnOff();
 }
@@ -79,35 +79,26 @@ void tst_frmReceiver::cleanup()
 {
     remote.reset();
     window.reset();
-    receiver.reset();
+    rig.reset();
 }
 
+// A new receiver, and a new window over it.
 void tst_frmReceiver::start(const QString &problem)
 {
-    ReceiverOptions options;
-    options.address = QHostAddress(QStringLiteral("127.0.0.7"));
-    options.port = 0;
-    receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keys,
-                                          [](const QString &, const QString &) {});
-    receiver->setTrust(TrustList(settingsPath()), true);
-    receiver->listen();
-    window = std::make_unique<frmReceiver>(*receiver, *loginStart,
+    window.reset();
+    rig->start();
+    window = std::make_unique<frmReceiver>(*rig->receiver, *loginStart,
                                            QStringLiteral("/opt/Tolvane Receiver/tolvane-receiver"), problem);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
+// To the address and port that the window shows.
 std::unique_ptr<QTcpSocket> tst_frmReceiver::connectFrom(const QString &address)
 {
-    auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->bind(QHostAddress(address)))
-        qWarning("cannot bind %s", qPrintable(address));
-    socket->connectToHost(
-        control<QLabel>(QStringLiteral("lblAddress"))->text(),
+    return rig->connectFrom(
+        QHostAddress(address), QHostAddress(control<QLabel>(QStringLiteral("lblAddress"))->text()),
         control<QLabel>(QStringLiteral("lblPort"))->text().section(QLatin1Char(' '), 1).toUShort());
-    if (!socket->waitForConnected(5000))
-        qWarning("not connected: %s", qPrintable(socket->errorString()));
-    return socket;
 }
 
 void tst_frmReceiver::letIn(TrustAnswer answer)
@@ -125,7 +116,7 @@ void tst_frmReceiver::showsAnAddressAPeerCanConnectTo()
     start();
     QCOMPARE(control<QLabel>(QStringLiteral("lblAddress"))->text(), QStringLiteral("127.0.0.7"));
     QCOMPARE(control<QLabel>(QStringLiteral("lblPort"))->text(),
-             QStringLiteral("Port %1").arg(receiver->port()));
+             QStringLiteral("Port %1").arg(rig->receiver->port()));
     QCOMPARE(control<QLabel>(QStringLiteral("lblState"))->text(), QStringLiteral("Waiting for a remote"));
     // Its own icon, for the title bar, the task bar and the tray.
     QVERIFY(!window->windowIcon().pixmap(QSize(32, 32)).isNull());
@@ -182,10 +173,10 @@ void tst_frmReceiver::listsTheLastButtonsAndWhatEachDid()
 {
     start();
     letIn(TrustAnswer::AllowOnce);
-    QTRY_VERIFY(receiver->hasRemote());
+    QTRY_VERIFY(rig->receiver->hasRemote());
     remote->write("command2command4command3command12command9command11command10command2");
     auto *list = control<QListWidget>(QStringLiteral("lstPresses"));
-    QTRY_COMPARE(keys.made.size(), 7);
+    QTRY_COMPARE(rig->keys.made.size(), 7);
     QTRY_COMPARE(list->count(), frmReceiver::pressesShown);
     QVERIFY2(list->item(0)->text().endsWith(QLatin1String("Back: PgUp")), qPrintable(list->item(0)->text()));
     QVERIFY(list->item(2)->text().endsWith(QLatin1String("Normal: Normal window")));
@@ -222,7 +213,7 @@ void tst_frmReceiver::pauseMakesNoKeysAndKeepsTheRemote()
 {
     start();
     letIn(TrustAnswer::AllowOnce);
-    QTRY_VERIFY(receiver->hasRemote());
+    QTRY_VERIFY(rig->receiver->hasRemote());
     QTest::mouseClick(control<QCheckBox>(QStringLiteral("chkPause")), Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(control<QLabel>(QStringLiteral("lblState"))
                     ->text()
@@ -232,18 +223,18 @@ void tst_frmReceiver::pauseMakesNoKeysAndKeepsTheRemote()
     QTRY_VERIFY(list->count() == 2);
     QVERIFY2(list->item(0)->text().endsWith(QLatin1String("Back: paused: PgUp not made")),
              qPrintable(list->item(0)->text()));
-    QVERIFY(keys.made.isEmpty());
+    QVERIFY(rig->keys.made.isEmpty());
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
     QTest::mouseClick(control<QCheckBox>(QStringLiteral("chkPause")), Qt::LeftButton, {}, QPoint(5, 5));
     remote->write("command4");
-    QTRY_COMPARE(keys.made.size(), 1);
+    QTRY_COMPARE(rig->keys.made.size(), 1);
 }
 
 void tst_frmReceiver::removeTakesBackTrust()
 {
     start();
     letIn(TrustAnswer::Always);
-    QTRY_VERIFY(receiver->hasRemote());
+    QTRY_VERIFY(rig->receiver->hasRemote());
     auto *list = control<QListWidget>(QStringLiteral("lstTrusted"));
     auto *remove = control<QPushButton>(QStringLiteral("cmdRemove"));
     QTRY_COMPARE(list->count(), 1);
@@ -327,7 +318,7 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
     QSKIP("built without the browser remote");
 #else
     start();
-    PhonePairing pairing(folder.filePath(QStringLiteral("phones.json")));
+    PhonePairing pairing(rig->folder.filePath(QStringLiteral("phones.json")));
     WebRemote web(
         QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
         [](const QString &, const QString &) {});
@@ -345,7 +336,7 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
     if (reader.isEmpty()) {
         qInfo("no zbarimg here: the code is not read back");
     } else {
-        const QString picture = folder.filePath(QStringLiteral("code.png"));
+        const QString picture = rig->folder.filePath(QStringLiteral("code.png"));
         QVERIFY(code->pixmap().save(picture));
         QProcess read;
         read.start(reader, {QStringLiteral("--raw"), QStringLiteral("-q"), picture});
@@ -363,8 +354,7 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
     QSKIP("built without the browser remote");
 #else
     start();
-    // A file of its own: the folder outlives each test.
-    PhonePairing pairing(folder.filePath(QStringLiteral("phones-listed.json")));
+    PhonePairing pairing(rig->folder.filePath(QStringLiteral("phones-listed.json")));
     WebRemote web(
         QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
         [](const QString &, const QString &) {});

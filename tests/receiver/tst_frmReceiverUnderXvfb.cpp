@@ -9,8 +9,8 @@
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
 #endif
-#include "support/core/FakeKeyMaker.h"
 #include "support/core/FocusedX11Window.h"
+#include "support/core/ReceiverRig.h"
 #include "support/core/WindowManagerProcess.h"
 #include "support/core/XvfbServer.h"
 #include "support/core/spinUntil.h"
@@ -65,11 +65,10 @@ class tst_frmReceiverUnderXvfb : public QObject
     std::unique_ptr<QTcpSocket> connectFrom(const QString &from);
     QLabel *label(const QString &name) const { return window->findChild<QLabel *>(name); }
 
-    QTemporaryDir folder;
-    FakeKeyMaker keys;
+    // Asking about strangers; a new one for each test.
+    std::unique_ptr<ReceiverRig> rig;
     std::unique_ptr<LoginStart> loginStart = makeLoginStart();
     std::unique_ptr<FocusedX11Window> slideshow;
-    std::unique_ptr<Receiver> receiver;
     std::unique_ptr<frmReceiver> window;
     std::unique_ptr<QTcpSocket> remote;
 };
@@ -83,8 +82,8 @@ void tst_frmReceiverUnderXvfb::initTestCase()
 
 void tst_frmReceiverUnderXvfb::init()
 {
-    keys = FakeKeyMaker();
-    QFile::remove(folder.filePath(QStringLiteral("tolvane-receiver.conf")));
+    rig = std::make_unique<ReceiverRig>();
+    rig->asking = true;
     slideshow = std::make_unique<FocusedX11Window>(xvfb->display().toStdString());
 }
 
@@ -92,21 +91,18 @@ void tst_frmReceiverUnderXvfb::cleanup()
 {
     remote.reset();
     window.reset();
-    receiver.reset();
+    rig.reset();
     slideshow.reset();
 }
 
 void tst_frmReceiverUnderXvfb::start(const QHostAddress &address, quint16 port, KeyMaker *keyMaker)
 {
-    ReceiverOptions options;
-    options.address = address;
-    options.port = port;
-    receiver = std::make_unique<Receiver>(options, defaultButtonActions(), keyMaker ? *keyMaker : keys,
-                                          [](const QString &, const QString &) {});
-    receiver->setTrust(TrustList(folder.filePath(QStringLiteral("tolvane-receiver.conf"))), true);
-    receiver->listen();
-    window =
-        std::make_unique<frmReceiver>(*receiver, *loginStart, QStringLiteral("tolvane-receiver"), QString());
+    rig->options.address = address;
+    rig->options.port = port;
+    rig->otherKeys = keyMaker;
+    rig->start();
+    window = std::make_unique<frmReceiver>(*rig->receiver, *loginStart, QStringLiteral("tolvane-receiver"),
+                                           QString());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // The slideshow is in front again, as it is during a talk.
@@ -114,16 +110,12 @@ void tst_frmReceiverUnderXvfb::start(const QHostAddress &address, quint16 port, 
     QTRY_VERIFY(slideshow->hasFocus());
 }
 
+// To the address and port that the window shows; from wherever the system
+// picks when from is empty.
 std::unique_ptr<QTcpSocket> tst_frmReceiverUnderXvfb::connectFrom(const QString &from)
 {
-    auto socket = std::make_unique<QTcpSocket>();
-    if (!from.isEmpty() && !socket->bind(QHostAddress(from)))
-        qWarning("cannot bind %s", qPrintable(from));
-    socket->connectToHost(label(QStringLiteral("lblAddress"))->text(),
-                          label(QStringLiteral("lblPort"))->text().section(QLatin1Char(' '), 1).toUShort());
-    if (!socket->waitForConnected(5000))
-        qWarning("not connected: %s", qPrintable(socket->errorString()));
-    return socket;
+    return rig->connectFrom(QHostAddress(from), QHostAddress(label(QStringLiteral("lblAddress"))->text()),
+                            label(QStringLiteral("lblPort"))->text().section(QLatin1Char(' '), 1).toUShort());
 }
 
 void tst_frmReceiverUnderXvfb::thePromptLeavesTheFocusWhereItWas_data()
@@ -169,12 +161,12 @@ void tst_frmReceiverUnderXvfb::aClickOnThePromptLeavesTheFocusToo()
     QVERIFY(slideshow->syncWithWindowManager());
     // Nothing of ours covers it: the tray's notification keeps away.
     clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
-    QTRY_VERIFY(receiver->hasRemote());
+    QTRY_VERIFY(rig->receiver->hasRemote());
     QVERIFY(slideshow->syncWithWindowManager());
     QVERIFY(slideshow->hasFocus());
     // Its words now make keys, and they would go to the slideshow.
     remote->write("command1command2");
-    QTRY_COMPARE(keys.made.size(), 2);
+    QTRY_COMPARE(rig->keys.made.size(), 2);
 }
 
 void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
@@ -190,7 +182,7 @@ void tst_frmReceiverUnderXvfb::theAddressShownIsOneAPeerCanConnectTo()
             || !label(QStringLiteral("lblOtherAddresses"))->text().contains(QLatin1String("127.0.0.1")));
     remote = connectFrom(QString());
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
-    QTRY_COMPARE(receiver->waiting(), QStringList{network});
+    QTRY_COMPARE(rig->receiver->waiting(), QStringList{network});
 }
 
 // A real click, through the X server and the window manager.
@@ -211,7 +203,7 @@ void tst_frmReceiverUnderXvfb::pauseKeepsTheKeysFromTheSlideshow()
     QVERIFY(QTest::qWaitForWindowExposed(&window->trustPrompt()));
     QVERIFY(slideshow->syncWithWindowManager());
     clickOn(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")));
-    QTRY_VERIFY(receiver->hasRemote());
+    QTRY_VERIFY(rig->receiver->hasRemote());
     auto *presses = window->findChild<QListWidget *>(QStringLiteral("lstPresses"));
     auto keysAfter = [&](const QByteArray &words, std::size_t expected) {
         const int before = presses->count();
@@ -285,17 +277,18 @@ void tst_frmReceiverUnderXvfb::screenshots()
     QVERIFY(window->trustPrompt().grab().save(out + QStringLiteral("/receiver-prompt.png")));
     QTest::mouseClick(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAlways")),
                       Qt::LeftButton);
-    QTRY_VERIFY(receiver->hasRemote());
+    QTRY_VERIFY(rig->receiver->hasRemote());
     remote->write("command3command1command1command2command1");
-    QTRY_COMPARE(keys.made.size(), 5);
+    QTRY_COMPARE(rig->keys.made.size(), 5);
     QVERIFY(window->grab().save(out + QStringLiteral("/receiver-steered.png")));
 #if defined(TOLVANE_WEB_REMOTE)
     // And pairing a phone, with the QR code that a phone's camera reads.
-    PhonePairing pairing(folder.filePath(QStringLiteral("phones.json")));
+    PhonePairing pairing(rig->folder.filePath(QStringLiteral("phones.json")));
+    // The default port only in the namespace, where nothing else holds it.
     WebRemote web(
-        network.size() >= 2 ? QHostAddress(network.first()) : QHostAddress::LocalHost, 50002,
-        AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
-        [](const QString &, const QString &) {});
+        network.size() >= 2 ? QHostAddress(network.first()) : QHostAddress::LocalHost,
+        network.size() >= 2 ? 50002 : 0, AllowList::localNetworks(), pairing,
+        [](const QString &, std::size_t) {}, [](const QString &, const QString &) {});
     web.listen();
     window->showBrowserRemote(web, pairing);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdPairPhone")), Qt::LeftButton);

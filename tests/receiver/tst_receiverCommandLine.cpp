@@ -3,6 +3,7 @@
 
 #include "support/core/ReceiverProcess.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -53,6 +54,9 @@ void tst_receiverCommandLine::showsItsVersionAndHelp()
     QCOMPARE(help.run({QStringLiteral("--help")}), 0);
     QVERIFY(help.output().contains(QLatin1String("--listen ADDRESS:PORT")));
     QVERIFY(help.output().contains(help.settingsPath()));
+    // A terminal of 80 columns shows it unbroken, the list of keys too.
+    for (const QString &line : help.output().split(QLatin1Char('\n')))
+        QVERIFY2(line.size() < 80 || line == help.settingsPath(), qPrintable(line));
 }
 
 void tst_receiverCommandLine::refusesAWrongCommandLine_data()
@@ -84,6 +88,13 @@ void tst_receiverCommandLine::refusesAWrongCommandLine_data()
     QTest::newRow("a very long option")
         << QStringList{QStringLiteral("--") + QString(100000, QLatin1Char('x'))}
         << QStringLiteral("... (100002 characters in all)");
+    QTest::newRow("a value for a switch")
+        << QStringList{"--no-window=yes"} << QStringLiteral("unexpected value after '--no-window'");
+    QTest::newRow("a wrong address before a right one")
+        << QStringList{"--listen", "127.0.0.1", "--listen", "127.0.0.1:0"}
+        << QStringLiteral("give ADDRESS:PORT");
+    QTest::newRow("a word that is no option")
+        << QStringList{"show.odp"} << QStringLiteral("unknown option \"show.odp\"");
     QTest::newRow("no range") << QStringList{"--allow"} << QStringLiteral("--allow needs a value");
     QTest::newRow("a range to trust")
         << QStringList{"--trust", "10.0.0.0/8"} << QStringLiteral("--trust 10.0.0.0/8: give one address");
@@ -252,19 +263,21 @@ void tst_receiverCommandLine::listensOnBothStacksForIPv6sAnyAddress()
 
 void tst_receiverCommandLine::aLogReaderThatGoesAwayEndsNothing()
 {
-    // The log goes to a reader that takes one line and leaves.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // The log goes to a reader that takes one line, the one that says the
+    // port, and leaves.
     ReceiverProcess receiver;
     QProcess reader;
     receiver.process.setStandardOutputProcess(&reader);
     reader.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
-    receiver.process.start(
-        QStringLiteral(TOLVANE_RECEIVER_PATH),
-        {QStringLiteral("--dry-run"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port)});
+    receiver.process.start(QStringLiteral(TOLVANE_RECEIVER_PATH),
+                           {QStringLiteral("--dry-run"), QStringLiteral("--no-web"),
+                            QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QVERIFY(reader.waitForFinished(20000));
+    const QString line = QString::fromLocal8Bit(reader.readAllStandardOutput());
+    const QRegularExpressionMatch listening =
+        QRegularExpression(QStringLiteral("listening on port (\\d+)")).match(line);
+    QVERIFY2(listening.hasMatch(), qPrintable(line));
+    const quint16 port = listening.captured(1).toUShort();
     // Each word and connection is logged into the closed pipe, and the
     // receiver goes on: a second remote replaces the first.
     QTcpSocket first;

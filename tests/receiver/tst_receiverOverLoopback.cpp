@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "receiver/core/keyNames.h"
 #include "receiver/core/Receiver.h"
-#include "support/core/FakeKeyMaker.h"
+#include "support/core/ReceiverRig.h"
 #include "support/core/runUntilIdle.h"
 #include "support/core/wordOf.h"
 
@@ -30,8 +29,8 @@ class tst_receiverOverLoopback : public QObject
     void comingAgainBuysNoNewBurst();
     void refusesPeersOutsideTheAllowList_data();
     void refusesPeersOutsideTheAllowList();
+    void anIPv4PeerOnEveryAddressIsMatchedAsIPv4_data();
     void anIPv4PeerOnEveryAddressIsMatchedAsIPv4();
-    void aPeerOnThisComputersOwnNetworkIsAllowed();
     void peersOfOwnNetworks();
     void aNewRemoteReplacesTheCurrentOne();
     void garbageIsLoggedOnceForEachConnection();
@@ -40,15 +39,8 @@ class tst_receiverOverLoopback : public QObject
     void unboundButtonsAreLoggedAndDoNothing();
 
   private:
-    void start(const QHostAddress &address, const AllowList &allowed);
-    std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress &address);
-    QStringList madeTexts() const;
-    int logCount(const QString &part) const;
-
-    FakeKeyMaker keys;
-    QStringList logLines;
-    int wordsPerSecond = WordRateLimit::defaultPerSecond;
-    std::unique_ptr<Receiver> receiver;
+    // On 127.0.0.1, the local networks allowed, the default word limit.
+    std::unique_ptr<ReceiverRig> rig;
 };
 
 namespace {
@@ -70,95 +62,56 @@ bool sendsNothingBack(QTcpSocket &socket)
 
 void tst_receiverOverLoopback::init()
 {
-    keys = FakeKeyMaker();
-    logLines.clear();
-    wordsPerSecond = WordRateLimit::defaultPerSecond;
+    rig = std::make_unique<ReceiverRig>();
 }
 
 void tst_receiverOverLoopback::cleanup()
 {
-    receiver.reset();
-}
-
-void tst_receiverOverLoopback::start(const QHostAddress &address, const AllowList &allowed)
-{
-    ReceiverOptions options;
-    options.address = address;
-    options.port = 0;
-    options.allowed = allowed;
-    options.wordsPerSecond = wordsPerSecond;
-    receiver = std::make_unique<Receiver>(
-        options, defaultButtonActions(), keys,
-        [this](const QString &peer, const QString &text) { logLines << peer + QLatin1String("  ") + text; });
-    receiver->listen();
-}
-
-std::unique_ptr<QTcpSocket> tst_receiverOverLoopback::connectFrom(const QHostAddress &address)
-{
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(address, receiver->port());
-    if (!socket->waitForConnected(5000))
-        qWarning("not connected: %s", qPrintable(socket->errorString()));
-    return socket;
-}
-
-QStringList tst_receiverOverLoopback::madeTexts() const
-{
-    QStringList texts;
-    for (const FakeKeyMaker::Made &made : keys.made)
-        texts << (made.isKey ? keyStrokeText(made.stroke)
-                             : QStringLiteral("window %1").arg(static_cast<int>(made.window)));
-    return texts;
-}
-
-int tst_receiverOverLoopback::logCount(const QString &part) const
-{
-    return static_cast<int>(std::count_if(logLines.begin(), logLines.end(),
-                                          [&](const QString &line) { return line.contains(part); }));
+    rig.reset();
 }
 
 void tst_receiverOverLoopback::eachWordMakesItsButtonsDefault()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     // Music On is command8 on the wire and still makes the play key.
     for (const char *button :
          {"Forward", "Back", "Start", "Stop", "Music On", "Music Off", "Minimize", "Maximize", "Normal"})
         remote->write(wordOf(button));
-    QTRY_COMPARE(madeTexts(), (QStringList{"PgDown", "PgUp", "F5", "Esc", "Media Play", "Media Pause",
-                                           "window 0", "window 1", "window 2"}));
-    QVERIFY(logLines.last().contains(QLatin1String("command11 Normal: Normal window")));
-    QVERIFY(logLines.last().startsWith(QStringLiteral("127.0.0.1:%1").arg(remote->localPort())));
+    QTRY_COMPARE(rig->madeTexts(), (QStringList{"PgDown", "PgUp", "F5", "Esc", "Media Play", "Media Pause",
+                                                "window 0", "window 1", "window 2"}));
+    QVERIFY(rig->logLines.last().contains(QLatin1String("command11 Normal: Normal window")));
+    QVERIFY(rig->logLines.last().startsWith(QStringLiteral("127.0.0.1:%1").arg(remote->localPort())));
     QVERIFY(sendsNothingBack(*remote));
 }
 
 void tst_receiverOverLoopback::aHeldCommand1IsMadeWhenNothingFollows()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     remote->write("command1");
-    QTRY_COMPARE(madeTexts(), QStringList{"PgDown"});
+    QTRY_COMPARE(rig->madeTexts(), QStringList{"PgDown"});
     remote->write("command10command1");
-    QTRY_COMPARE(madeTexts(), (QStringList{"PgDown", "window 1", "PgDown"}));
+    QTRY_COMPARE(rig->madeTexts(), (QStringList{"PgDown", "window 1", "PgDown"}));
 }
 
 void tst_receiverOverLoopback::aHeldCommand1IsMadeWhenTheRemoteCloses()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     remote->write("command2command1");
     remote->disconnectFromHost();
-    QTRY_COMPARE(madeTexts(), (QStringList{"PgUp", "PgDown"}));
-    QTRY_COMPARE(logCount(QStringLiteral("closed by the remote")), 1);
-    QVERIFY(!receiver->hasRemote());
+    QTRY_COMPARE(rig->madeTexts(), (QStringList{"PgUp", "PgDown"}));
+    QTRY_COMPARE(rig->logCount(QStringLiteral("closed by the remote")), 1);
+    QVERIFY(!rig->receiver->hasRemote());
 }
 
 void tst_receiverOverLoopback::keepsOrderUnderABurst()
 {
     // The order is the word reader's; the limit would drop most of them.
-    wordsPerSecond = 0;
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->options.wordsPerSecond = 0;
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     // Forward, Back, Start and Stop only: they are keys, and command1 meets
     // every kind of neighbour.
     QStringList expected;
@@ -171,29 +124,29 @@ void tst_receiverOverLoopback::keepsOrderUnderABurst()
         expected << names.at(row);
     }
     remote->write(burst);
-    QTRY_COMPARE_WITH_TIMEOUT(keys.made.size(), 10000, 20000);
-    QCOMPARE(madeTexts(), expected);
-    QCOMPARE(logCount(QStringLiteral("skipping")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->keys.made.size(), 10000, 20000);
+    QCOMPARE(rig->madeTexts(), expected);
+    QCOMPARE(rig->logCount(QStringLiteral("skipping")), 0);
 }
 
 void tst_receiverOverLoopback::aFloodIsCutToTheLimitAndSaidOnceASecond()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     QByteArray flood;
     for (int i = 0; i < 2000; ++i)
         flood += "command9";
     remote->write(flood);
-    QTRY_VERIFY_WITH_TIMEOUT(logCount(QStringLiteral("words: more than 20 a second")) == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->logCount(QStringLiteral("words: more than 20 a second")) == 1, 5000);
     // The burst, and what came back in the few milliseconds of reading.
-    QVERIFY2(keys.made.size() >= WordRateLimit::defaultBurst
-                 && keys.made.size() < 2 * WordRateLimit::defaultBurst,
-             qPrintable(QString::number(keys.made.size())));
-    const int made = static_cast<int>(keys.made.size());
-    QVERIFY(logCount(QStringLiteral("dropped %1 words").arg(2000 - made)) == 1);
+    QVERIFY2(rig->keys.made.size() >= WordRateLimit::defaultBurst
+                 && rig->keys.made.size() < 2 * WordRateLimit::defaultBurst,
+             qPrintable(QString::number(rig->keys.made.size())));
+    const int made = static_cast<int>(rig->keys.made.size());
+    QVERIFY(rig->logCount(QStringLiteral("dropped %1 words").arg(2000 - made)) == 1);
     // Afterwards a person's press is made again.
     remote->write("command2");
-    QTRY_COMPARE(madeTexts().last(), QStringLiteral("PgUp"));
+    QTRY_COMPARE(rig->madeTexts().last(), QStringLiteral("PgUp"));
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
 }
 
@@ -201,20 +154,20 @@ void tst_receiverOverLoopback::comingAgainBuysNoNewBurst()
 {
     // One word a second after the burst: the time between the floods
     // gives back next to nothing.
-    wordsPerSecond = 1;
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
+    rig->options.wordsPerSecond = 1;
+    rig->start();
     QByteArray flood;
     for (int i = 0; i < 50; ++i)
         flood += "command4";
     for (int round = 0; round < 3; ++round) {
-        auto remote = connectFrom(QHostAddress::LocalHost);
+        auto remote = rig->connectFrom(QHostAddress::LocalHost);
         remote->write(flood);
-        QTRY_VERIFY(logCount(QStringLiteral("words: more than 1 a second")) > round);
+        QTRY_VERIFY(rig->logCount(QStringLiteral("words: more than 1 a second")) > round);
         remote->disconnectFromHost();
-        QTRY_COMPARE(logCount(QStringLiteral("closed by the remote")), round + 1);
+        QTRY_COMPARE(rig->logCount(QStringLiteral("closed by the remote")), round + 1);
     }
-    QVERIFY2(keys.made.size() < WordRateLimit::defaultBurst + 5,
-             qPrintable(QString::number(keys.made.size())));
+    QVERIFY2(rig->keys.made.size() < WordRateLimit::defaultBurst + 5,
+             qPrintable(QString::number(rig->keys.made.size())));
 }
 
 void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList_data()
@@ -247,50 +200,60 @@ void tst_receiverOverLoopback::refusesPeersOutsideTheAllowList()
         list = AllowList();
         list.add(*AllowList::parseRange(allow));
     }
-    start(address, list);
-    auto remote = connectFrom(address);
+    rig->options.address = address;
+    rig->options.allowed = list;
+    rig->start();
+    auto remote = rig->connectFrom(address);
     QVERIFY(remote->state() == QAbstractSocket::ConnectedState);
     remote->write("command2");
     if (allowed) {
-        QTRY_COMPARE(madeTexts(), QStringList{"PgUp"});
+        QTRY_COMPARE(rig->madeTexts(), QStringList{"PgUp"});
         QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
     } else {
         // Closed at once, without a word read.
         QTRY_COMPARE(remote->state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(logCount(QStringLiteral("refused: not in the allowed addresses")), 1);
+        QCOMPARE(rig->logCount(QStringLiteral("refused: not in the allowed addresses")), 1);
         QVERIFY(runUntilIdle());
-        QVERIFY(keys.made.isEmpty());
-        QVERIFY(!receiver->hasRemote());
+        QVERIFY(rig->keys.made.isEmpty());
+        QVERIFY(!rig->receiver->hasRemote());
     }
     QCOMPARE(remote->bytesAvailable(), 0);
 }
 
-void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4()
+void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4_data()
 {
-    AllowList list;
-    list.add(*AllowList::parseRange(QStringLiteral("127.0.0.0/8")));
-    start(QHostAddress::Any, list);
-    auto remote = connectFrom(QHostAddress::LocalHost);
-    remote->write("command3");
-    QTRY_COMPARE(madeTexts(), QStringList{"F5"});
-    QVERIFY2(logLines.first().startsWith(QLatin1String("127.0.0.1:")), qPrintable(logLines.first()));
-}
+    QTest::addColumn<QString>("range"); // "own": the networks this computer is on
+    QTest::addColumn<QString>("peer");
 
-void tst_receiverOverLoopback::aPeerOnThisComputersOwnNetworkIsAllowed()
-{
+    QTest::newRow("by an IPv4 range") << "127.0.0.0/8"
+                                      << "127.0.0.1";
     // The loopback interface's own subnet stands for a LAN numbered from
     // public space: no range names it, the interface does.
+    QTest::newRow("a peer on this computer's own network is allowed") << "own"
+                                                                      << "127.0.0.2";
+}
+
+void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4()
+{
+    QFETCH(QString, range);
+    QFETCH(QString, peer);
+
     AllowList list;
-    list.addOwnNetworks();
-    QVERIFY2(list.text().contains(QLatin1String("127.0.0.0/8")), qPrintable(list.text()));
-    start(QHostAddress::Any, list);
-    QTcpSocket remote;
-    QVERIFY(remote.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
-    remote.connectToHost(QHostAddress::LocalHost, receiver->port());
-    QVERIFY(remote.waitForConnected(5000));
-    remote.write("command3");
-    QTRY_COMPARE(madeTexts(), QStringList{"F5"});
-    QVERIFY2(logLines.first().startsWith(QLatin1String("127.0.0.2:")), qPrintable(logLines.first()));
+    if (range == QLatin1String("own")) {
+        list.addOwnNetworks();
+        QVERIFY2(list.text().contains(QLatin1String("127.0.0.0/8")), qPrintable(list.text()));
+    } else {
+        list.add(*AllowList::parseRange(range));
+    }
+    rig->options.address = QHostAddress::Any;
+    rig->options.allowed = list;
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress(peer));
+    QCOMPARE(remote->localAddress(), QHostAddress(peer));
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+    remote->write("command3");
+    QTRY_COMPARE(rig->madeTexts(), QStringList{"F5"});
+    QVERIFY2(rig->logLines.first().startsWith(peer + QLatin1Char(':')), qPrintable(rig->logLines.first()));
 }
 
 void tst_receiverOverLoopback::peersOfOwnNetworks()
@@ -298,95 +261,96 @@ void tst_receiverOverLoopback::peersOfOwnNetworks()
     // Run by inOwnNetwork.sh, in a namespace of its own.
     if (qEnvironmentVariableIsEmpty("TOLVANE_TEST_OWN_NETWORK"))
         QSKIP("needs the namespace that tests/support/inOwnNetwork.sh makes");
-    start(QHostAddress::Any, AllowList::localNetworks());
+    rig->options.address = QHostAddress::Any;
+    rig->start();
 
     // A network numbered from public space, that this computer is on.
-    QTcpSocket neighbour;
-    QVERIFY(neighbour.bind(QHostAddress(QStringLiteral("198.51.100.2"))));
-    neighbour.connectToHost(QHostAddress(QStringLiteral("198.51.100.1")), receiver->port());
-    QVERIFY(neighbour.waitForConnected(5000));
-    neighbour.write("command3");
-    QTRY_COMPARE(madeTexts(), QStringList{"F5"});
-    QVERIFY2(logLines.last().startsWith(QStringLiteral("198.51.100.2:%1  ").arg(neighbour.localPort())),
-             qPrintable(logLines.join(QLatin1Char('\n'))));
+    const QHostAddress neighbourAddress(QStringLiteral("198.51.100.2"));
+    auto neighbour = rig->connectFrom(neighbourAddress, QHostAddress(QStringLiteral("198.51.100.1")));
+    QCOMPARE(neighbour->localAddress(), neighbourAddress);
+    QCOMPARE(neighbour->state(), QAbstractSocket::ConnectedState);
+    neighbour->write("command3");
+    QTRY_COMPARE(rig->madeTexts(), QStringList{"F5"});
+    QVERIFY2(rig->logLines.last().startsWith(QStringLiteral("198.51.100.2:%1  ").arg(neighbour->localPort())),
+             qPrintable(rig->logText()));
 
     // A link-local peer, logged with the interface it came by.
-    QTcpSocket linkLocal;
-    QVERIFY(linkLocal.bind(QHostAddress(QStringLiteral("fe80::2%lo"))));
-    linkLocal.connectToHost(QHostAddress(QStringLiteral("fe80::1%lo")), receiver->port());
-    QVERIFY2(linkLocal.waitForConnected(5000), qPrintable(linkLocal.errorString()));
-    linkLocal.write("command4");
-    QTRY_COMPARE(madeTexts(), (QStringList{"F5", "Esc"}));
-    QVERIFY2(logLines.last().startsWith(QStringLiteral("[fe80::2%lo]:%1  ").arg(linkLocal.localPort())),
-             qPrintable(logLines.join(QLatin1Char('\n'))));
+    const QHostAddress linkLocalAddress(QStringLiteral("fe80::2%lo"));
+    auto linkLocal = rig->connectFrom(linkLocalAddress, QHostAddress(QStringLiteral("fe80::1%lo")));
+    QCOMPARE(linkLocal->localAddress(), linkLocalAddress);
+    QVERIFY2(linkLocal->state() == QAbstractSocket::ConnectedState, qPrintable(linkLocal->errorString()));
+    linkLocal->write("command4");
+    QTRY_COMPARE(rig->madeTexts(), (QStringList{"F5", "Esc"}));
+    QVERIFY2(rig->logLines.last().startsWith(QStringLiteral("[fe80::2%lo]:%1  ").arg(linkLocal->localPort())),
+             qPrintable(rig->logText()));
 }
 
 void tst_receiverOverLoopback::aNewRemoteReplacesTheCurrentOne()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto first = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto first = rig->connectFrom(QHostAddress::LocalHost);
     const quint16 firstPort = first->localPort();
     first->write("command2");
-    QTRY_COMPARE(madeTexts(), QStringList{"PgUp"});
+    QTRY_COMPARE(rig->madeTexts(), QStringList{"PgUp"});
     // The first remote's Forward is still held when the second one comes.
     first->write("command1");
     first->flush();
-    auto second = connectFrom(QHostAddress::LocalHost);
+    auto second = rig->connectFrom(QHostAddress::LocalHost);
     QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE(logCount(QStringLiteral("connected, replacing 127.0.0.1:%1").arg(firstPort)), 1);
+    QTRY_COMPARE(rig->logCount(QStringLiteral("connected, replacing 127.0.0.1:%1").arg(firstPort)), 1);
     second->write("command4");
-    QTRY_COMPARE(madeTexts(), (QStringList{"PgUp", "PgDown", "Esc"}));
-    QVERIFY(receiver->hasRemote());
+    QTRY_COMPARE(rig->madeTexts(), (QStringList{"PgUp", "PgDown", "Esc"}));
+    QVERIFY(rig->receiver->hasRemote());
     QVERIFY(sendsNothingBack(*second));
 }
 
 void tst_receiverOverLoopback::garbageIsLoggedOnceForEachConnection()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     remote->write("hello\r\ncommand2");
-    QTRY_COMPARE(keys.made.size(), 1);
+    QTRY_COMPARE(rig->keys.made.size(), 1);
     remote->write("\r\ncommand2\r\n");
-    QTRY_COMPARE(keys.made.size(), 2);
-    QCOMPARE(logCount(QStringLiteral("skipping bytes that form no word")), 1);
-    auto next = connectFrom(QHostAddress::LocalHost);
+    QTRY_COMPARE(rig->keys.made.size(), 2);
+    QCOMPARE(rig->logCount(QStringLiteral("skipping bytes that form no word")), 1);
+    auto next = rig->connectFrom(QHostAddress::LocalHost);
     next->write("?command2");
-    QTRY_COMPARE(keys.made.size(), 3);
-    QCOMPARE(logCount(QStringLiteral("skipping bytes that form no word")), 2);
+    QTRY_COMPARE(rig->keys.made.size(), 3);
+    QCOMPARE(rig->logCount(QStringLiteral("skipping bytes that form no word")), 2);
 }
 
 void tst_receiverOverLoopback::aKibibyteWithoutAWordCloses()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     remote->write("command2" + QByteArray(1024, 'x') + "command2");
     QTRY_COMPARE(remote->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(madeTexts(), QStringList{"PgUp"});
-    QCOMPARE(logCount(QStringLiteral("closed: 1024 bytes in a row formed no word")), 1);
-    QVERIFY(!receiver->hasRemote());
+    QCOMPARE(rig->madeTexts(), QStringList{"PgUp"});
+    QCOMPARE(rig->logCount(QStringLiteral("closed: 1024 bytes in a row formed no word")), 1);
+    QVERIFY(!rig->receiver->hasRemote());
 }
 
 void tst_receiverOverLoopback::aKeyThatCannotBeMadeIsLoggedAndTheNextIsMade()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
-    keys.refuse = true;
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
+    rig->keys.refuse = true;
     remote->write("command3");
-    QTRY_COMPARE(logCount(QStringLiteral("command3 Start: F5 failed: the keyboard map has no key")), 1);
-    keys.refuse = false;
+    QTRY_COMPARE(rig->logCount(QStringLiteral("command3 Start: F5 failed: the keyboard map has no key")), 1);
+    rig->keys.refuse = false;
     remote->write("command4");
-    QTRY_COMPARE(madeTexts(), QStringList{"Esc"});
+    QTRY_COMPARE(rig->madeTexts(), QStringList{"Esc"});
 }
 
 void tst_receiverOverLoopback::unboundButtonsAreLoggedAndDoNothing()
 {
-    start(QHostAddress::LocalHost, AllowList::localNetworks());
-    auto remote = connectFrom(QHostAddress::LocalHost);
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
     remote->write(wordOf("Slower") + wordOf("Faster") + wordOf("Quit Slideshow") + wordOf("Back"));
-    QTRY_COMPARE(madeTexts(), QStringList{"PgUp"});
-    QCOMPARE(logCount(QStringLiteral("command5 Slower: does nothing")), 1);
-    QCOMPARE(logCount(QStringLiteral("command6 Faster: does nothing")), 1);
-    QCOMPARE(logCount(QStringLiteral("command12 Quit Slideshow: does nothing")), 1);
+    QTRY_COMPARE(rig->madeTexts(), QStringList{"PgUp"});
+    QCOMPARE(rig->logCount(QStringLiteral("command5 Slower: does nothing")), 1);
+    QCOMPARE(rig->logCount(QStringLiteral("command6 Faster: does nothing")), 1);
+    QCOMPARE(rig->logCount(QStringLiteral("command12 Quit Slideshow: does nothing")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_receiverOverLoopback)

@@ -2,15 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "receiver/core/keyNames.h"
 #include "receiver/core/Receiver.h"
-#include "support/core/FakeKeyMaker.h"
+#include "support/core/ReceiverRig.h"
 #include "support/core/wordOf.h"
 #include "words/commandTable.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <map>
 #include <memory>
@@ -32,64 +30,38 @@ class tst_receiverTrust : public QObject
     void theUsersButtonLinesStayWhenTrustIsWritten();
 
   private:
-    void start();
     void step(const QString &line);
     QString peer(const QString &n) const { return QStringLiteral("127.0.0.") + n; }
-    QStringList madeTexts() const;
+    void giveTrust(const QStringList &trusted);
     QString steering() const;
 
-    std::unique_ptr<QTemporaryDir> folder;
-    QString settingsPath;
-    QStringList given;
-    bool asking = true;
-    FakeKeyMaker keys;
-    QStringList logLines;
-    std::unique_ptr<Receiver> receiver;
+    // On 127.0.0.1, with someone to ask unless a case says there is nobody.
+    std::unique_ptr<ReceiverRig> rig;
     std::map<QString, std::unique_ptr<QTcpSocket>> remotes;
 };
 
 void tst_receiverTrust::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    settingsPath = folder->filePath(QStringLiteral("tolvane-receiver.conf"));
-    keys = FakeKeyMaker();
-    logLines.clear();
-    given.clear();
-    asking = true;
+    rig = std::make_unique<ReceiverRig>();
+    rig->asking = true;
 }
 
 void tst_receiverTrust::cleanup()
 {
     remotes.clear();
-    receiver.reset();
+    rig.reset();
 }
 
-void tst_receiverTrust::start()
+// Given on the command line, by the last part of their address.
+void tst_receiverTrust::giveTrust(const QStringList &trusted)
 {
-    ReceiverOptions options;
-    options.address = QHostAddress::LocalHost;
-    options.port = 0;
-    receiver = std::make_unique<Receiver>(
-        options, defaultButtonActions(), keys,
-        [this](const QString &from, const QString &text) { logLines << from + QLatin1String("  ") + text; });
-    TrustList trust(settingsPath);
-    for (const QString &n : std::as_const(given))
-        trust.addGiven(QHostAddress(peer(n)));
-    receiver->setTrust(trust, asking);
-    receiver->listen();
-}
-
-QStringList tst_receiverTrust::madeTexts() const
-{
-    QStringList texts;
-    for (const FakeKeyMaker::Made &made : keys.made)
-        texts << keyStrokeText(made.stroke);
-    return texts;
+    for (const QString &n : trusted)
+        rig->options.trusted << QHostAddress(peer(n));
 }
 
 QString tst_receiverTrust::steering() const
 {
-    return receiver->hasRemote() ? receiver->remoteAddress() : QStringLiteral("none");
+    return rig->receiver->hasRemote() ? rig->receiver->remoteAddress() : QStringLiteral("none");
 }
 
 namespace {
@@ -114,13 +86,12 @@ void tst_receiverTrust::step(const QString &line)
     const QString what = line.section(QLatin1Char(' '), 1, 1);
     const QString rest = line.section(QLatin1Char(' '), 2);
     if (verb == QLatin1String("connect")) {
-        auto socket = std::make_unique<QTcpSocket>();
-        QVERIFY(socket->bind(QHostAddress(peer(what))));
-        socket->connectToHost(QHostAddress::LocalHost, receiver->port());
-        QVERIFY(socket->waitForConnected(5000));
+        auto socket = rig->connectFrom(QHostAddress(peer(what)));
+        QCOMPARE(socket->localAddress(), QHostAddress(peer(what)));
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
         const QString from = QStringLiteral("%1:%2").arg(peer(what)).arg(socket->localPort());
         // The receiver has decided once it has said something about it.
-        QTRY_VERIFY2(std::any_of(logLines.begin(), logLines.end(),
+        QTRY_VERIFY2(std::any_of(rig->logLines.cbegin(), rig->logLines.cend(),
                                  [&](const QString &logged) { return logged.startsWith(from); }),
                      qPrintable(from));
         remotes[what] = std::move(socket);
@@ -131,28 +102,25 @@ void tst_receiverTrust::step(const QString &line)
         const TrustAnswer answer = rest == QLatin1String("once")     ? TrustAnswer::AllowOnce
                                    : rest == QLatin1String("always") ? TrustAnswer::Always
                                                                      : TrustAnswer::Refuse;
-        receiver->answer(peer(what), answer);
+        rig->receiver->answer(peer(what), answer);
     } else if (verb == QLatin1String("remove")) {
-        receiver->removeTrust(peer(what));
+        rig->receiver->removeTrust(peer(what));
     } else if (verb == QLatin1String("restart")) {
         remotes.clear();
-        receiver.reset();
-        start();
+        rig->start();
     } else if (verb == QLatin1String("keys")) {
-        QTRY_COMPARE(madeTexts(), listOf(what, QString()));
+        QTRY_COMPARE(rig->madeTexts(), listOf(what, QString()));
     } else if (verb == QLatin1String("steering")) {
         QTRY_COMPARE(steering(), what == QLatin1String("none") ? what : peer(what));
     } else if (verb == QLatin1String("waiting")) {
-        QTRY_COMPARE(receiver->waiting(), listOf(what, QStringLiteral("127.0.0.")));
+        QTRY_COMPARE(rig->receiver->waiting(), listOf(what, QStringLiteral("127.0.0.")));
     } else if (verb == QLatin1String("trusted")) {
-        QCOMPARE(receiver->trust().remotes(), listOf(what, QStringLiteral("127.0.0.")));
+        QCOMPARE(rig->receiver->trust().remotes(), listOf(what, QStringLiteral("127.0.0.")));
     } else if (verb == QLatin1String("closed")) {
         QTRY_COMPARE(remotes.at(what)->state(), QAbstractSocket::UnconnectedState);
     } else if (verb == QLatin1String("log")) {
         const QString text = line.section(QLatin1Char(' '), 1);
-        QTRY_VERIFY2(std::any_of(logLines.begin(), logLines.end(),
-                                 [&](const QString &logged) { return logged.contains(text); }),
-                     qPrintable(text + QLatin1String(" in:\n") + logLines.join(QLatin1Char('\n'))));
+        QTRY_VERIFY2(rig->logCount(text) > 0, qPrintable(text + QLatin1String(" in:\n") + rig->logText()));
     } else {
         QFAIL(qPrintable(QStringLiteral("no such step: ") + line));
     }
@@ -231,14 +199,13 @@ void tst_receiverTrust::rules()
     QFETCH(bool, window);
     QFETCH(QStringList, script);
 
-    given = trusted;
-    asking = window;
-    start();
+    giveTrust(trusted);
+    rig->asking = window;
+    rig->start();
     for (const QString &line : std::as_const(script)) {
         step(line);
         if (QTest::currentTestFailed())
-            QFAIL(qPrintable(
-                QStringLiteral("at \"%1\"; the log:\n%2").arg(line, logLines.join(QLatin1Char('\n')))));
+            QFAIL(qPrintable(QStringLiteral("at \"%1\"; the log:\n%2").arg(line, rig->logText())));
     }
 }
 
@@ -246,44 +213,44 @@ void tst_receiverTrust::rules()
 // learns the answer and presses through the same calls.
 void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
 {
-    given = {QStringLiteral("2")};
-    start();
+    giveTrust({QStringLiteral("2")});
+    rig->start();
     const QString stranger = peer(QStringLiteral("9"));
-    QCOMPARE(receiver->admission(QHostAddress(peer(QStringLiteral("2")))), Admission::Steer);
-    QCOMPARE(receiver->admission(QHostAddress(stranger)), Admission::Ask);
-    QSignalSpy prompts(receiver.get(), &Receiver::promptNeeded);
-    QSignalSpy answers(receiver.get(), &Receiver::answered);
-    QSignalSpy presses(receiver.get(), &Receiver::pressHandled);
-    receiver->ask(stranger);
-    receiver->ask(stranger);
+    QCOMPARE(rig->receiver->admission(QHostAddress(peer(QStringLiteral("2")))), Admission::Steer);
+    QCOMPARE(rig->receiver->admission(QHostAddress(stranger)), Admission::Ask);
+    QSignalSpy prompts(rig->receiver.get(), &Receiver::promptNeeded);
+    QSignalSpy answers(rig->receiver.get(), &Receiver::answered);
+    QSignalSpy presses(rig->receiver.get(), &Receiver::pressHandled);
+    rig->receiver->ask(stranger);
+    rig->receiver->ask(stranger);
     QCOMPARE(prompts.count(), 1);
-    QCOMPARE(receiver->waiting(), QStringList{stranger});
-    receiver->answer(stranger, TrustAnswer::AllowOnce);
+    QCOMPARE(rig->receiver->waiting(), QStringList{stranger});
+    rig->receiver->answer(stranger, TrustAnswer::AllowOnce);
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.first().at(0).toString(), stranger);
-    QCOMPARE(receiver->admission(QHostAddress(stranger)), Admission::Steer);
-    receiver->press(QStringLiteral("web ") + stranger, 1);
-    QCOMPARE(madeTexts(), QStringList{"PgUp"});
+    QCOMPARE(rig->receiver->admission(QHostAddress(stranger)), Admission::Steer);
+    rig->receiver->press(QStringLiteral("web ") + stranger, 1);
+    QCOMPARE(rig->madeTexts(), QStringList{"PgUp"});
     QCOMPARE(presses.first().at(2).toString(), QStringLiteral("PgUp"));
-    QVERIFY(logLines.last().startsWith(QStringLiteral("web 127.0.0.9  command2 Back: PgUp")));
+    QVERIFY(rig->logLines.last().startsWith(QStringLiteral("web 127.0.0.9  command2 Back: PgUp")));
     // A stranger that leaves before the answer is no longer asked about.
-    receiver->ask(peer(QStringLiteral("8")));
-    QSignalSpy withdrawn(receiver.get(), &Receiver::promptWithdrawn);
-    receiver->withdraw(peer(QStringLiteral("8")));
+    rig->receiver->ask(peer(QStringLiteral("8")));
+    QSignalSpy withdrawn(rig->receiver.get(), &Receiver::promptWithdrawn);
+    rig->receiver->withdraw(peer(QStringLiteral("8")));
     QCOMPARE(withdrawn.count(), 1);
-    QVERIFY(receiver->waiting().isEmpty());
-    receiver->answer(peer(QStringLiteral("7")), TrustAnswer::Refuse);
-    QCOMPARE(receiver->admission(QHostAddress(peer(QStringLiteral("7")))), Admission::Refuse);
+    QVERIFY(rig->receiver->waiting().isEmpty());
+    rig->receiver->answer(peer(QStringLiteral("7")), TrustAnswer::Refuse);
+    QCOMPARE(rig->receiver->admission(QHostAddress(peer(QStringLiteral("7")))), Admission::Refuse);
 }
 
 void tst_receiverTrust::aBadTrustedEntryIsNamed()
 {
-    QFile file(settingsPath);
+    QFile file(rig->settingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Trusted]\nRemotes=127.0.0.2 slideshow.example\n");
     file.close();
     try {
-        TrustList list(settingsPath);
+        TrustList list(rig->settingsPath());
         QFAIL("read without a word");
     } catch (const TolvaneError &error) {
         QVERIFY2(error.description().contains(QLatin1String("\"slideshow.example\" is not an address")),
@@ -293,20 +260,20 @@ void tst_receiverTrust::aBadTrustedEntryIsNamed()
 
 void tst_receiverTrust::theUsersButtonLinesStayWhenTrustIsWritten()
 {
-    QFile file(settingsPath);
+    QFile file(rig->settingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QByteArray mine = "; my bindings\n[Buttons]\nSlower=Ctrl+Shift+Left\n";
     file.write(mine + "\n[Trusted]\nRemotes=127.0.0.5\n");
     file.close();
-    TrustList list(settingsPath);
+    TrustList list(rig->settingsPath());
     list.allowAlways(QHostAddress(QStringLiteral("::ffff:127.0.0.6")));
     list.remove(QStringLiteral("127.0.0.5"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), mine + "\n[Trusted]\nRemotes=127.0.0.6\n");
     file.close();
     // The buttons' reader takes the file with its [Trusted] section.
-    QCOMPARE(buttonActionText(readButtonActions(settingsPath)[4]), QStringLiteral("Ctrl+Shift+Left"));
-    QCOMPARE(TrustList(settingsPath).remotes(), QStringList{"127.0.0.6"});
+    QCOMPARE(buttonActionText(readButtonActions(rig->settingsPath())[4]), QStringLiteral("Ctrl+Shift+Left"));
+    QCOMPARE(TrustList(rig->settingsPath()).remotes(), QStringList{"127.0.0.6"});
 }
 
 QTEST_GUILESS_MAIN(tst_receiverTrust)

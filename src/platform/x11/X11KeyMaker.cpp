@@ -314,6 +314,10 @@ std::vector<std::string> X11KeyMaker::programInFront()
             XSelectInput(display, topLevel, watched);
         if (window != 0 && window != topLevel)
             XSelectInput(display, window, watched);
+        // Sent now: with no key made after it (none goes into our own
+        // windows), the request would wait in Xlib's buffer, and the
+        // change of the window in front would go unnoticed.
+        XFlush(display);
         frontTopLevel = topLevel;
         frontWindow = window;
         front = names;

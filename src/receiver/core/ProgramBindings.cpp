@@ -107,6 +107,20 @@ const ProgramBinding *ProgramBindings::programFor(const std::vector<std::string>
     return nullptr;
 }
 
+QString ProgramBindings::ownProgram(const std::vector<std::string> &names)
+{
+    // Window class and instance on X11 ("Tolvane", "tolvane"), the program
+    // file on Windows ("tolvane-receiver.exe").
+    for (const std::string &name : names) {
+        const QString match = matchName(QString::fromStdString(name));
+        if (match == QLatin1String("tolvane"))
+            return QStringLiteral("Tolvane");
+        if (match == QLatin1String("tolvane-receiver"))
+            return QStringLiteral("Tolvane Receiver");
+    }
+    return QString();
+}
+
 const ButtonAction &ProgramBindings::action(const ProgramBinding *program, std::size_t row) const
 {
     if (program && program->actions[row])

@@ -44,6 +44,10 @@ class ProgramBindings
     // and instance, or program file; case and ".exe" do not matter), or
     // nullptr for one without a table of its own.
     const ProgramBinding *programFor(const std::vector<std::string> &names) const;
+    // "Tolvane" or "Tolvane Receiver" when the window in front, by these
+    // names, is one of ours, or empty: a key made there would press our
+    // own buttons (the remote's Page Down is its Forward again).
+    static QString ownProgram(const std::vector<std::string> &names);
     // What the button of this row does in that program (nullptr: any other).
     const ButtonAction &action(const ProgramBinding *program, std::size_t row) const;
 

@@ -326,8 +326,12 @@ void Receiver::answer(const QString &address, TrustAnswer answer)
     emit trustChanged();
     emit answered(address, answer);
     if (stranger.socket && stranger.socket->state() == QAbstractSocket::ConnectedState) {
-        log(stranger.peer, answer == TrustAnswer::Always ? QStringLiteral("let in by the user, always")
-                                                         : QStringLiteral("let in by the user, this once"));
+        // Always that could not be written down lasts only until we stop.
+        log(stranger.peer, answer == TrustAnswer::AllowOnce ? QStringLiteral("let in by the user, this once")
+                           : failure.isEmpty()
+                               ? QStringLiteral("let in by the user, always")
+                               : QStringLiteral("let in by the user until the receiver stops: Always could "
+                                                "not be kept"));
         accept(stranger.socket, stranger.peer);
     } else if (stranger.socket) {
         stranger.socket->deleteLater();
@@ -482,6 +486,11 @@ void Receiver::press(const QString &source, std::size_t row)
             QStringLiteral("does nothing") + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3));
     } else if (isPaused) {
         outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action) + to);
+    } else if (const QString own = ProgramBindings::ownProgram(front);
+               !own.isEmpty() && action.kind == ButtonAction::Kind::Key) {
+        outcome = QStringLiteral("%1 not made. Bring the presentation to the front: the keys would go to %2 "
+                                 "itself")
+                      .arg(buttonActionText(action), own);
     } else {
         try {
             if (action.kind == ButtonAction::Kind::Key)

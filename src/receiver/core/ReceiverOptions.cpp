@@ -8,6 +8,9 @@
 #include "receiver/core/keyNames.h"
 #include "receiver/core/quotedText.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 namespace {
 
 quint16 parsePort(const QString &text, const QString &whole, const QString &option)
@@ -27,6 +30,141 @@ void refuseLeadingZero(const QString &option, const QString &whole, const QStrin
         throw TolvaneError(QStringLiteral("%1 %2: %3 begins with a 0, which some programs read as an "
                                           "octal number and others as decimal; write it without the 0")
                                .arg(option, quotedText(whole), part));
+}
+
+// Every option, in the order that --help shows them.
+QList<QCommandLineOption> optionTable()
+{
+    const auto option = [](const QString &name, const QString &valueName, const QString &description) {
+        return QCommandLineOption(name, description, valueName);
+    };
+    return {
+        option(QStringLiteral("listen"), QStringLiteral("ADDRESS:PORT"),
+               QStringLiteral("listen there, not on port 50001 of every address; [ADDRESS]:PORT for IPv6, "
+                              "*:PORT or [::]:PORT for every address (IPv4 and IPv6), 0.0.0.0:PORT for "
+                              "every IPv4 one")),
+        option(QStringLiteral("allow"), QStringLiteral("RANGE"),
+               QStringLiteral("let only peers in this range connect, such as 192.168.1.0/24, 10.1.2.3 or "
+                              "fe80::/10; may be repeated, and replaces the default: loopback, link-local, "
+                              "the private ranges (10/8, 172.16/12, 192.168/16, fc00::/7) and the networks "
+                              "this computer is on")),
+        option(QStringLiteral("trust"), QStringLiteral("ADDRESS"),
+               QStringLiteral("let the remote at this address steer; may be repeated, and adds to the "
+                              "[Trusted] remotes of the settings file")),
+        option(QStringLiteral("max-rate"), QStringLiteral("WORDS"),
+               QStringLiteral("at most this many words a second from one remote, a short burst allowed "
+                              "(default 20; 0 for no limit); the rest is dropped and logged once a second")),
+        option(QStringLiteral("no-window"), QString(),
+               QStringLiteral("stay on the console, without the window and the tray icon")),
+        option(QStringLiteral("web"), QStringLiteral("ADDRESS:PORT"),
+               QStringLiteral("serve the browser remote there, not on port 50002 of the --listen address; "
+                              "a phone on the network opens it")),
+        option(QStringLiteral("no-web"), QString(), QStringLiteral("no browser remote")),
+        option(QStringLiteral("pair"), QString(),
+               QStringLiteral("print the address that pairs a phone, and its QR code, each time a new one "
+                              "is made (it holds the one-time secret)")),
+        option(QStringLiteral("dry-run"), QString(),
+               QStringLiteral("log what each button would do, and do nothing")),
+        option(QStringLiteral("print-config"), QString(),
+               QStringLiteral("show what each button does, as a settings file, and stop")),
+        QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                           QStringLiteral("show this help and stop")),
+        option(QStringLiteral("version"), QString(), QStringLiteral("show the version and stop")),
+    };
+}
+
+bool takesValue(const QList<QCommandLineOption> &table, const QString &name)
+{
+    for (const QCommandLineOption &option : table)
+        if (option.names().contains(name))
+            return !option.valueName().isEmpty();
+    return false;
+}
+
+// "--allow --dry-run" lacks its range: a value never begins with "--",
+// where the parser would take the next option as one.
+void refuseMissingValues(const QStringList &arguments, const QList<QCommandLineOption> &table)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return;
+        if (!argument.startsWith(QLatin1Char('-')) || argument.contains(QLatin1Char('=')))
+            continue;
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (!takesValue(table, name))
+            continue;
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--")))
+            throw TolvaneError(QStringLiteral("%1 needs a value; see --help").arg(argument));
+        ++i;
+    }
+}
+
+// The argument as the user wrote it, for a name that the parser did not know.
+QString writtenAs(const QStringList &arguments, const QString &name)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        for (const QString &dashes : {QStringLiteral("--"), QStringLiteral("-")})
+            if (argument.startsWith(dashes)) {
+                const QString written = argument.mid(dashes.size());
+                if (written == name || written.startsWith(name + QLatin1Char('=')))
+                    return argument;
+                break;
+            }
+    }
+    return QStringLiteral("--") + name;
+}
+
+// Broken at blanks to lines of at most 79 characters, each after indent
+// blanks (the first after firstIndent); a no-break space holds words together.
+QString wrapped(const QString &text, int indent, int firstIndent)
+{
+    constexpr int width = 79;
+    QString result(firstIndent, QLatin1Char(' '));
+    int column = firstIndent;
+    bool lineEmpty = true;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lineEmpty && column + 1 + word.size() > width) {
+            result += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            result += QLatin1Char(' ');
+            ++column;
+        }
+        result += word;
+        column += int(word.size());
+        lineEmpty = false;
+    }
+    return result.replace(QChar(0xa0), QLatin1Char(' ')) + QLatin1Char('\n');
+}
+
+QString optionsHelp(const QList<QCommandLineOption> &table)
+{
+    constexpr int nameColumn = 2;
+    constexpr int textColumn = 25;
+    QString help;
+    for (const QCommandLineOption &option : table) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString head = QString(nameColumn, QLatin1Char(' ')) + names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            head += QLatin1Char(' ') + option.valueName();
+        if (head.size() + 2 > textColumn)
+            help += head + QLatin1Char('\n') + wrapped(option.description(), textColumn, textColumn);
+        else
+            help += head + wrapped(option.description(), textColumn, textColumn).mid(head.size());
+    }
+    return help;
+}
+
+// Several words that one line must hold, such as "Page Down".
+QString unbroken(QString text)
+{
+    return text.replace(QLatin1Char(' '), QChar(0xa0));
 }
 
 } // namespace
@@ -74,69 +212,71 @@ void parseListenAddress(const QString &text, QHostAddress &address, quint16 &por
 
 ReceiverOptions parseReceiverOptions(const QStringList &arguments)
 {
-    ReceiverOptions options;
-    bool allowGiven = false;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name =
-            argument.startsWith(QLatin1String("--")) && equals > 0 ? argument.left(equals) : argument;
-        auto value = [&]() {
-            if (equals > 0 && name != argument)
-                return argument.mid(equals + 1);
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--")))
-                throw TolvaneError(QStringLiteral("%1 needs a value; see --help").arg(name));
-            return arguments.at(++i);
-        };
-        if (name == QLatin1String("--listen")) {
-            parseListenAddress(value(), options.address, options.port);
-        } else if (name == QLatin1String("--allow")) {
-            const QString text = value();
-            refuseLeadingZero(QStringLiteral("--allow"), text, text);
-            const std::optional<AllowList::Range> range = AllowList::parseRange(text);
-            if (!range)
-                throw TolvaneError(
-                    QStringLiteral("--allow %1: give an address range such as 192.168.1.0/24 or fe80::/10")
-                        .arg(quotedText(text)));
-            if (!allowGiven)
-                options.allowed = AllowList();
-            allowGiven = true;
-            options.allowed.add(*range);
-        } else if (name == QLatin1String("--trust")) {
-            const QString text = value();
-            const std::optional<AllowList::Range> single = AllowList::parseRange(text);
-            if (text.contains(QLatin1Char('/')) || !single)
-                throw TolvaneError(
-                    QStringLiteral("--trust %1: give one address, such as 192.168.1.23").arg(text));
-            options.trusted << QHostAddress(text.trimmed());
-        } else if (name == QLatin1String("--max-rate")) {
-            const QString text = value();
-            bool ok = false;
-            options.wordsPerSecond = text.toInt(&ok);
-            if (!ok || options.wordsPerSecond < 0 || !text.at(0).isDigit())
-                throw TolvaneError(
-                    QStringLiteral("--max-rate %1: give the words a second, or 0 for no limit").arg(text));
-        } else if (argument == QLatin1String("--no-window")) {
-            options.noWindow = true;
-        } else if (name == QLatin1String("--web")) {
-            parseListenAddress(value(), options.webAddress, options.webPort, name);
-            options.webGiven = true;
-        } else if (argument == QLatin1String("--no-web")) {
-            options.web = false;
-        } else if (argument == QLatin1String("--pair")) {
-            options.pair = true;
-        } else if (argument == QLatin1String("--dry-run")) {
-            options.dryRun = true;
-        } else if (argument == QLatin1String("--print-config")) {
-            options.printConfig = true;
-        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            options.help = true;
-        } else if (argument == QLatin1String("--version")) {
-            options.version = true;
-        } else {
-            throw TolvaneError(QStringLiteral("unknown option %1; see --help").arg(quotedText(argument)));
-        }
+    const QList<QCommandLineOption> table = optionTable();
+    refuseMissingValues(arguments, table);
+    QCommandLineParser parser;
+    // "-help" is --help, as it always was; no bundles of one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(table);
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            throw TolvaneError(QStringLiteral("unknown option %1; see --help")
+                                   .arg(quotedText(writtenAs(arguments, unknown.first()))));
+        // Such as a value given to a switch, which names only a known option.
+        QString text = parser.errorText();
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        if (!text.isEmpty())
+            text[0] = text.at(0).toLower();
+        throw TolvaneError(text + QStringLiteral("; see --help"));
     }
+    // The receiver takes no file or word of its own.
+    if (!parser.positionalArguments().isEmpty())
+        throw TolvaneError(QStringLiteral("unknown option %1; see --help")
+                               .arg(quotedText(parser.positionalArguments().first())));
+
+    ReceiverOptions options;
+    // Given twice, the last one counts, and each must be right.
+    for (const QString &text : parser.values(QStringLiteral("listen")))
+        parseListenAddress(text, options.address, options.port);
+    const QStringList ranges = parser.values(QStringLiteral("allow"));
+    if (!ranges.isEmpty())
+        options.allowed = AllowList();
+    for (const QString &text : ranges) {
+        refuseLeadingZero(QStringLiteral("--allow"), text, text);
+        const std::optional<AllowList::Range> range = AllowList::parseRange(text);
+        if (!range)
+            throw TolvaneError(
+                QStringLiteral("--allow %1: give an address range such as 192.168.1.0/24 or fe80::/10")
+                    .arg(quotedText(text)));
+        options.allowed.add(*range);
+    }
+    for (const QString &text : parser.values(QStringLiteral("trust"))) {
+        const std::optional<AllowList::Range> single = AllowList::parseRange(text);
+        if (text.contains(QLatin1Char('/')) || !single)
+            throw TolvaneError(
+                QStringLiteral("--trust %1: give one address, such as 192.168.1.23").arg(text));
+        options.trusted << QHostAddress(text.trimmed());
+    }
+    for (const QString &text : parser.values(QStringLiteral("max-rate"))) {
+        bool ok = false;
+        options.wordsPerSecond = text.toInt(&ok);
+        if (!ok || options.wordsPerSecond < 0 || !text.at(0).isDigit())
+            throw TolvaneError(
+                QStringLiteral("--max-rate %1: give the words a second, or 0 for no limit").arg(text));
+    }
+    options.noWindow = parser.isSet(QStringLiteral("no-window"));
+    for (const QString &text : parser.values(QStringLiteral("web"))) {
+        parseListenAddress(text, options.webAddress, options.webPort, QStringLiteral("--web"));
+        options.webGiven = true;
+    }
+    options.web = !parser.isSet(QStringLiteral("no-web"));
+    options.pair = parser.isSet(QStringLiteral("pair"));
+    options.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    options.printConfig = parser.isSet(QStringLiteral("print-config"));
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.version = parser.isSet(QStringLiteral("version"));
     if (!options.webGiven)
         options.webAddress = options.address;
     if (options.pair && !options.web)
@@ -147,56 +287,48 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
 
 QString receiverHelpText()
 {
-    return QStringLiteral(
-               "Usage: tolvane-receiver [OPTION]...\n"
-               "Listens for Tolvane, the remote control, and turns each of its buttons into a key or a\n"
-               "window change on this computer, for the presentation program in front. With a\n"
-               "display it shows a window and a tray icon; without one, or with --no-window, it\n"
-               "runs on the console and logs there.\n"
-               "\n"
-               "  --listen ADDRESS:PORT  listen there, not on port 50001 of every address;\n"
-               "                         [ADDRESS]:PORT for IPv6, *:PORT or [::]:PORT for every\n"
-               "                         address (IPv4 and IPv6), 0.0.0.0:PORT for every IPv4 one\n"
-               "  --allow RANGE          let only peers in this range connect, such as\n"
-               "                         192.168.1.0/24, 10.1.2.3 or fe80::/10; may be repeated,\n"
-               "                         and replaces the default: loopback, link-local, the\n"
-               "                         private ranges (10/8, 172.16/12, 192.168/16, fc00::/7)\n"
-               "                         and the networks this computer is on\n"
-               "  --trust ADDRESS        let the remote at this address steer; may be repeated, and\n"
-               "                         adds to the [Trusted] remotes of the settings file\n"
-               "  --max-rate WORDS       at most this many words a second from one remote, a short\n"
-               "                         burst allowed (default 20; 0 for no limit); the rest is\n"
-               "                         dropped and logged once a second\n"
-               "  --no-window            stay on the console, without the window and the tray icon\n"
-               "  --web ADDRESS:PORT     serve the browser remote there, not on port 50002 of the\n"
-               "                         --listen address; a phone on the network opens it\n"
-               "  --no-web               no browser remote\n"
-               "  --pair                 print the address that pairs a phone, and its QR code, each\n"
-               "                         time a new one is made (it holds the one-time secret)\n"
-               "  --dry-run              log what each button would do, and do nothing\n"
-               "  --print-config         show what each button does, as a settings file, and stop\n"
-               "  --help                 show this help and stop\n"
-               "  --version              show the version and stop\n"
-               "\n"
-               "What the buttons do is read from %1\n"
-               "(section [Buttons], one line per button, e.g. \"Slower=Ctrl+Shift+Left\"); an empty\n"
-               "value does nothing, and a button that is not there keeps its default. A section\n"
-               "[Program NAME] changes buttons for one program only, found by its window class\n"
-               "(X11) or program file (Windows); --print-config shows the built-in ones.\n"
-               "A value is a key with any of Ctrl+, Alt+, Shift+ and Meta+ before it, or one of\n"
-               "\"Minimize window\", \"Maximize window\" and \"Normal window\". Keys: %2.\n"
-               "\n"
-               "One remote at a time: a trusted connection replaces the one before. The window asks\n"
-               "about a remote it does not know, and holds it, its words dropped, until it is let in;\n"
-               "\"Always\" keeps it in the [Trusted] section (Remotes=ADDRESS ADDRESS ...). Without\n"
-               "the window only trusted remotes steer, or, with none trusted at all, any allowed peer.\n"
-               "Trust is by address: it keeps out a guest on the same network, not someone who can\n"
-               "take over a trusted address. Nothing is ever sent back, and nothing but the twelve\n"
-               "words does anything.\n"
-               "\n"
-               "Exit status: 0 stopped by Ctrl+C, SIGTERM or SIGHUP, 1 an unexpected failure, 2 a wrong\n"
-               "command line or settings file, 3 the port is taken or not allowed, 4 the address is\n"
-               "not one of this computer's, 5 no way to make keys here (no X11 display, or it went away;\n"
-               "the window stays open and says so instead).\n")
-        .arg(buttonSettingsPath(), keyNameList());
+    QString help = QStringLiteral("Usage: tolvane-receiver [OPTION]...\n");
+    help +=
+        wrapped(QStringLiteral("Listens for Tolvane, the remote control, and turns each of its buttons into "
+                               "a key or a window change on this computer, for the presentation program "
+                               "in front. With a display it shows a window and a tray icon; without one, "
+                               "or with --no-window, it runs on the console and logs there."),
+                0, 0);
+    help += QLatin1Char('\n') + optionsHelp(optionTable()) + QLatin1Char('\n');
+    QStringList keys = keyNameList().split(QStringLiteral(", "));
+    for (QString &key : keys)
+        key = unbroken(key);
+    help += wrapped(
+        QStringLiteral("What the buttons do is read from %1 (section [Buttons], one line per button, e.g. "
+                       "\"Slower=Ctrl+Shift+Left\"); an empty value does nothing, and a button that is not "
+                       "there keeps its default. A section [Program NAME] changes buttons for one program "
+                       "only, found by its window class (X11) or program file (Windows); --print-config "
+                       "shows the built-in ones. A value is a key with any of Ctrl+, Alt+, Shift+ and Meta+ "
+                       "before it, or one of %2, %3 and %4. Keys: %5.")
+            .arg(buttonSettingsPath(), unbroken(QStringLiteral("\"Minimize window\"")),
+                 unbroken(QStringLiteral("\"Maximize window\"")),
+                 unbroken(QStringLiteral("\"Normal window\"")), keys.join(QStringLiteral(", "))),
+        0, 0);
+    help += QLatin1Char('\n');
+    help += wrapped(
+        QStringLiteral("One remote at a time: a trusted connection replaces the one before. The window asks "
+                       "about a remote it does not know, and holds it, its words dropped, until it is let "
+                       "in; \"Always\" keeps it in the [Trusted] section (%1). Without the window only "
+                       "trusted remotes steer, or, with none trusted at all, any "
+                       "allowed peer. Trust is by address: it keeps out a guest on the same network, not "
+                       "someone who can take over a trusted address. Nothing is ever sent back, and nothing "
+                       "but the twelve words does anything.")
+            .arg(unbroken(QStringLiteral("Remotes=ADDRESS ADDRESS ..."))),
+        0, 0);
+    help += QLatin1Char('\n');
+    help +=
+        wrapped(QStringLiteral("Exit status: 0 stopped by Ctrl+C, SIGTERM or SIGHUP, 1 an unexpected "
+                               "failure, 2 a wrong command line or settings file, 3 the port is taken or "
+                               "not allowed, 4 the address is not one of this computer's, 5 no way to make "
+                               "keys here (no X11 display, or it went away; the window stays open and says "
+                               "so instead)."),
+                0, 0);
+    // The caller ends the last line.
+    help.chop(1);
+    return help;
 }

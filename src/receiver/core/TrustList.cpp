@@ -7,10 +7,10 @@
 #include "receiver/core/AllowList.h"
 #include "receiver/core/quotedText.h"
 #include "receiver/core/readSettingsFile.h"
+#include "receiver/core/replaceFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -91,15 +91,26 @@ void TrustList::allowAlways(const QHostAddress &address)
     if (saved.contains(key(address)))
         return;
     saved << key(address);
-    save();
+    try {
+        save();
+    } catch (const TolvaneError &error) {
+        throw TolvaneError(QStringLiteral("%1 may steer only until the receiver stops: %2")
+                               .arg(key(address), error.description()));
+    }
 }
 
 void TrustList::remove(const QString &addressText)
 {
     given.removeAll(addressText);
     once.remove(addressText);
-    if (saved.removeAll(addressText) > 0)
+    if (saved.removeAll(addressText) == 0)
+        return;
+    try {
         save();
+    } catch (const TolvaneError &error) {
+        throw TolvaneError(QStringLiteral("%1 is trusted again at the next start: %2")
+                               .arg(addressText, error.description()));
+    }
 }
 
 void TrustList::refuse(const QHostAddress &address)
@@ -109,27 +120,34 @@ void TrustList::refuse(const QHostAddress &address)
 }
 
 // Rewrites the [Trusted] section only: the user's lines and comments about
-// the buttons stay as they were written.
+// the buttons stay as they were written. The new file takes the old one's
+// place only once it is whole, so a full disk leaves the old one as it was.
 void TrustList::save() const
 {
     if (path.isEmpty())
         return;
+    const auto failure = [this](const QString &why) {
+        return TolvaneError(QStringLiteral("the trusted remotes cannot be kept in %1: %2").arg(path, why));
+    };
     QStringList kept;
-    {
+    if (QFileInfo::exists(path)) {
         // Closed before the new file takes its place: Windows renames over
         // no open file.
         QFile old(path);
-        if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            bool inSection = false;
-            while (!old.atEnd()) {
-                QString line = QString::fromUtf8(old.readLine());
-                line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
-                if (isSectionLine(line.trimmed()))
-                    inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
-                if (!inSection)
-                    kept << line;
-            }
+        // Unread, the user's own lines would be written over.
+        if (!old.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw failure(old.errorString());
+        bool inSection = false;
+        while (!old.atEnd()) {
+            QString line = QString::fromUtf8(old.readLine());
+            line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
+            if (isSectionLine(line.trimmed()))
+                inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
+            if (!inSection)
+                kept << line;
         }
+        if (old.error() != QFileDevice::NoError)
+            throw failure(old.errorString());
     }
     while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
         kept.removeLast();
@@ -138,10 +156,7 @@ void TrustList::save() const
             kept << QString();
         kept << sectionLine << remotesKey + QLatin1Char('=') + saved.join(QLatin1Char(' '));
     }
-    QSaveFile file(path);
     // Lines end in \n on every system, as the settings reader takes them.
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write((kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit())
-        throw TolvaneError(
-            QStringLiteral("the trusted remotes cannot be kept in %1: %2").arg(path, file.errorString()));
+    replaceFile(path, (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                QStringLiteral("the trusted remotes"));
 }
