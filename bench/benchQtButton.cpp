@@ -50,8 +50,7 @@ class FloorButton : public QPushButton
     }
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::Shortcut
-            && static_cast<QShortcutEvent *>(event)->key() == shortcut()) {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == shortcut()) {
             sendWord();
             return true;
         }

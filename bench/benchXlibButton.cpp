@@ -11,8 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdlib>
-#include <unistd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +80,8 @@ int main(int argc, char *argv[])
             }
             break;
         case KeyPress:
-            if ((event.xkey.keycode == keyF && (event.xkey.state & Mod1Mask)) || event.xkey.keycode == keyNext)
+            if ((event.xkey.keycode == keyF && (event.xkey.state & Mod1Mask))
+                || event.xkey.keycode == keyNext)
                 ::send(fd, word, wordSize, MSG_NOSIGNAL);
             break;
         default:

@@ -695,8 +695,8 @@ int main(int argc, char *argv[])
     }
     const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
     // The receiver's window, on ports of its own choosing.
-    const Program receiverWindow{"tolvane-receiver", TOLVANE_RECEIVER,
-                                 {"--listen", "127.0.0.1:0", "--web", "127.0.0.1:0"}};
+    const Program receiverWindow{
+        "tolvane-receiver", TOLVANE_RECEIVER, {"--listen", "127.0.0.1:0", "--web", "127.0.0.1:0"}};
     const Program label{"one-label window, Widgets only", TOLVANE_BENCH_WINDOW_NO_NETWORK, {"label"}};
     const Program labelNetwork{"one-label window with Qt Network", TOLVANE_BENCH_WINDOW, {"label"}};
     const Program floor{"Qt floor", TOLVANE_BENCH_QT_BUTTON, {"PORT", "floor"}};
@@ -716,8 +716,8 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
             // Who goes first changes from round to round.
             std::vector<std::pair<const Program *, bool>> order{
-                {&tolvane, true}, {&receiverWindow, false}, {&label, false},
-                {&labelNetwork, false}, {&floor, true}, {&stock, true}, {&xlib, true}};
+                {&tolvane, true}, {&receiverWindow, false}, {&label, false}, {&labelNetwork, false},
+                {&floor, true},   {&stock, true},           {&xlib, true}};
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (const auto &[program, presses] : order) {
                 if (!only.empty() && only != "startup" && only != "presses")
@@ -756,8 +756,9 @@ int main(int argc, char *argv[])
     std::printf("Resident memory 1 s after exec\n");
     for (const Program *p : {&tolvane, &receiverWindow, &label, &labelNetwork})
         printSeries("memory", p->label, 1, 1, "MiB");
-    for (const auto &[what, title] : {std::pair{"release", "Mouse release"}, std::pair{"accesskey", "Access key"},
-                                      std::pair{"pagedown", "Page Down"}}) {
+    for (const auto &[what, title] :
+         {std::pair{"release", "Mouse release"}, std::pair{"accesskey", "Access key"},
+          std::pair{"pagedown", "Page Down"}}) {
         std::printf("%s to the peer's read\n", title);
         for (const Program *p : {&tolvane, &floor, &stock, &xlib})
             printSeries(what, p->label, 1e-3, 3, "ms");
@@ -792,27 +793,27 @@ int main(int argc, char *argv[])
     row("Receiver window: exec → first paint; RSS at 1 s",
         ms("paint", receiverWindow, 1, 1) + "; " + mib(receiverWindow),
         "one-label window with Qt Network " + ms("paint", labelNetwork, 1, 1) + "; " + mib(labelNetwork),
-        ratio(f("paint", receiverWindow), f("paint", labelNetwork)) + "; " + more(receiverWindow, labelNetwork),
+        ratio(f("paint", receiverWindow), f("paint", labelNetwork)) + "; "
+            + more(receiverWindow, labelNetwork),
         "≤ 1.1; ≤ +2 MiB");
     row("Remote: exec → first paint", ms("paint", tolvane, 1, 1),
-        "one-label window, Widgets only, " + ms("paint", label, 1, 1), ratio(f("paint", tolvane), f("paint", label)),
-        "≤ 1.05");
+        "one-label window, Widgets only, " + ms("paint", label, 1, 1),
+        ratio(f("paint", tolvane), f("paint", label)), "≤ 1.05");
     row("Remote: RSS 1 s after exec", mib(tolvane), mib(label), more(tolvane, label), "≤ +1.5 MiB");
     const double cpuRatio = median("floodcpu", tolvane) / std::max(1e-9, median("floodcpu", fixedBuffer));
     row("Remote: a peer flooding " + std::to_string(settings.floodBytes >> 20) + " MiB, drained",
         spread(f("floodrate", tolvane), 1, 0, "MiB/s") + ", " + spread(f("floodcpu", tolvane), 1, 0, "ms")
             + " CPU per GiB",
-        "`QTcpSocket` into a fixed 128 KiB buffer " + spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s") + ", "
-            + spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
+        "`QTcpSocket` into a fixed 128 KiB buffer " + spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s")
+            + ", " + spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
         ratio(f("floodrate", tolvane), f("floodrate", fixedBuffer)) + "; " + ratioText(cpuRatio),
         "≥ 1.0; ≤ 1.1");
-    for (const auto &[what, title] :
-         {std::pair{"release", "Remote: mouse release on Forward → peer"},
-          std::pair{"accesskey", "Remote: access key (Alt+F) → peer"},
-          std::pair{"pagedown", "Remote: Page Down (a clicker) → peer"}}) {
+    for (const auto &[what, title] : {std::pair{"release", "Remote: mouse release on Forward → peer"},
+                                      std::pair{"accesskey", "Remote: access key (Alt+F) → peer"},
+                                      std::pair{"pagedown", "Remote: Page Down (a clicker) → peer"}}) {
         row(title, ms(what, tolvane, 1e-3, 3),
-            "a `QPushButton` subclass that sends before it repaints (the Qt floor) " + ms(what, floor, 1e-3, 3)
-                + "; raw Xlib " + ms(what, xlib, 1e-3, 3),
+            "a `QPushButton` subclass that sends before it repaints (the Qt floor) "
+                + ms(what, floor, 1e-3, 3) + "; raw Xlib " + ms(what, xlib, 1e-3, 3),
             ratio(f(what, tolvane), f(what, floor)) + "; " + ratio(f(what, tolvane), f(what, xlib)),
             "≤ 1.0 of the Qt floor");
     }
