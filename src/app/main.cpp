@@ -4,9 +4,9 @@
 #include "app/answerCommandLine.h"
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
-#include "platform/qt/QtMessageDisplay.h"
-#include "platform/qt/QtSettingsStore.h"
-#include "platform/qt/QtTcpClient.h"
+#include "platform/MessageDisplay.h"
+#include "platform/SettingsStore.h"
+#include "platform/TcpClient.h"
 #include "platform/make/makePlatform.h"
 
 #include <QApplication>
@@ -17,11 +17,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     applyAppIdentity();
 
-    QtSettingsStore settings;
-    QtMessageDisplay messages;
+    const std::unique_ptr<SettingsStore> settings = makeUserSettings();
+    const std::unique_ptr<MessageDisplay> messages = makeMessageDisplay();
     const PlatformBindings bindings = makePlatform();
 
-    auto *window = new frmMain(std::make_unique<QtTcpClient>(), bindings.with(settings, messages));
+    auto *window = new frmMain(makeTcpClient(), bindings.with(*settings, *messages));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return app.exec();

@@ -5,6 +5,7 @@
 #if defined(TOLVANE_WEB_REMOTE)
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
+#include "receiver/window/PhonePairingPanel.h"
 #endif
 #include "receiver/window/frmReceiver.h"
 #include "support/core/ReceiverRig.h"
@@ -323,7 +324,7 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
         QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
         [](const QString &, const QString &) {});
     web.listen();
-    window->showBrowserRemote(web, pairing);
+    PhonePairingPanel::showIn(*window, web, pairing);
     auto *page = control<QLabel>(QStringLiteral("lblBrowserRemote"));
     auto *code = control<QLabel>(QStringLiteral("picPairingCode"));
     QTRY_VERIFY(page->isVisible());
@@ -360,7 +361,7 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
         [](const QString &, const QString &) {});
     web.listen();
     QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone before the window")));
-    window->showBrowserRemote(web, pairing);
+    PhonePairingPanel::showIn(*window, web, pairing);
     QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone after it")));
 
     auto *phones = control<QListWidget>(QStringLiteral("lstPhones"));

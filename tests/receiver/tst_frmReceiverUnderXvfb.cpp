@@ -8,6 +8,7 @@
 #include "receiver/core/AllowList.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
+#include "receiver/window/PhonePairingPanel.h"
 #endif
 #include "support/core/FocusedX11Window.h"
 #include "support/core/ReceiverRig.h"
@@ -290,7 +291,7 @@ void tst_frmReceiverUnderXvfb::screenshots()
         network.size() >= 2 ? 50002 : 0, AllowList::localNetworks(), pairing,
         [](const QString &, std::size_t) {}, [](const QString &, const QString &) {});
     web.listen();
-    window->showBrowserRemote(web, pairing);
+    PhonePairingPanel::showIn(*window, web, pairing);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdPairPhone")), Qt::LeftButton);
     QTRY_VERIFY(window->findChild<QLabel *>(QStringLiteral("picPairingCode"))->isVisible());
     window->resize(520, 900);

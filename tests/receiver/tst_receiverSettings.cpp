@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "receiver/core/addressesToType.h"
+#include "receiver/core/addressTexts.h"
 #include "receiver/core/AllowList.h"
 #include "receiver/core/ButtonAction.h"
 #include "receiver/core/keyNames.h"
@@ -542,6 +542,8 @@ void tst_receiverSettings::offersOnlyAddressesAnotherComputerCanType_data()
     QTest::newRow("every IPv6 address") << "::" << usual << "2001:db8::7";
     QTest::newRow("loopback when there is nothing else")
         << "::any" << QStringList{"127.0.0.1", "::1", "fe80::1%lo"} << "127.0.0.1, ::1";
+    QTest::newRow("loopback, IPv4 first as on Linux, though Windows lists ::1 first")
+        << "::any" << QStringList{"::1", "127.0.0.1"} << "127.0.0.1, ::1";
     QTest::newRow("one address") << "192.0.2.7" << usual << "192.0.2.7";
 }
 

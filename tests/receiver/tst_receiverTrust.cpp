@@ -209,8 +209,8 @@ void tst_receiverTrust::rules()
     }
 }
 
-// A web remote's connection is no socket of the receiver's: it asks,
-// learns the answer and presses through the same calls.
+// An answer about an address whose connection is gone still holds for it,
+// and a press from elsewhere goes through the same call as a word.
 void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
 {
     giveTrust({QStringLiteral("2")});
@@ -218,13 +218,8 @@ void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
     const QString stranger = peer(QStringLiteral("9"));
     QCOMPARE(rig->receiver->admission(QHostAddress(peer(QStringLiteral("2")))), Admission::Steer);
     QCOMPARE(rig->receiver->admission(QHostAddress(stranger)), Admission::Ask);
-    QSignalSpy prompts(rig->receiver.get(), &Receiver::promptNeeded);
     QSignalSpy answers(rig->receiver.get(), &Receiver::answered);
     QSignalSpy presses(rig->receiver.get(), &Receiver::pressHandled);
-    rig->receiver->ask(stranger);
-    rig->receiver->ask(stranger);
-    QCOMPARE(prompts.count(), 1);
-    QCOMPARE(rig->receiver->waiting(), QStringList{stranger});
     rig->receiver->answer(stranger, TrustAnswer::AllowOnce);
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.first().at(0).toString(), stranger);
@@ -233,11 +228,6 @@ void tst_receiverTrust::anotherDoorGoesThroughTheSameRules()
     QCOMPARE(rig->madeTexts(), QStringList{"PgUp"});
     QCOMPARE(presses.first().at(2).toString(), QStringLiteral("PgUp"));
     QVERIFY(rig->logLines.last().startsWith(QStringLiteral("web 127.0.0.9  command2 Back: PgUp")));
-    // A stranger that leaves before the answer is no longer asked about.
-    rig->receiver->ask(peer(QStringLiteral("8")));
-    QSignalSpy withdrawn(rig->receiver.get(), &Receiver::promptWithdrawn);
-    rig->receiver->withdraw(peer(QStringLiteral("8")));
-    QCOMPARE(withdrawn.count(), 1);
     QVERIFY(rig->receiver->waiting().isEmpty());
     rig->receiver->answer(peer(QStringLiteral("7")), TrustAnswer::Refuse);
     QCOMPARE(rig->receiver->admission(QHostAddress(peer(QStringLiteral("7")))), Admission::Refuse);

@@ -4,8 +4,14 @@
 #include "platform/make/makePlatform.h"
 
 #include "platform/FileTest.h"
+#include "platform/MessageDisplay.h"
 #include "platform/ProgramStart.h"
 #include "platform/Registry.h"
+#include "platform/SettingsStore.h"
+#include "platform/TcpClient.h"
+#include "platform/qt/QtMessageDisplay.h"
+#include "platform/qt/QtSettingsStore.h"
+#include "platform/qt/QtTcpClient.h"
 
 #ifdef _WIN32
 #include "platform/qt/Win32FileTest.h"
@@ -35,4 +41,19 @@ PlatformBindings makePlatform()
     bindings.programs = std::make_unique<QtProgramStart>();
 #endif
     return bindings;
+}
+
+std::unique_ptr<SettingsStore> makeUserSettings()
+{
+    return std::make_unique<QtSettingsStore>();
+}
+
+std::unique_ptr<MessageDisplay> makeMessageDisplay()
+{
+    return std::make_unique<QtMessageDisplay>();
+}
+
+std::unique_ptr<TcpClient> makeTcpClient()
+{
+    return std::make_unique<QtTcpClient>();
 }

@@ -12,6 +12,7 @@ class MessageDisplay;
 class ProgramStart;
 class Registry;
 class SettingsStore;
+class TcpClient;
 
 // The real bindings for this system, owned here. The settings store and the
 // message display are whoever's wiring them: the user's own for the program,
@@ -36,3 +37,9 @@ struct PlatformBindings
 // Windows' own registry, file test and program start on Windows; elsewhere
 // Qt's file test and program start, and no registry at all.
 PlatformBindings makePlatform();
+
+// What the remote's program wires for its user: the user's own settings
+// store, real message boxes and the socket to the receiver.
+std::unique_ptr<SettingsStore> makeUserSettings();
+std::unique_ptr<MessageDisplay> makeMessageDisplay();
+std::unique_ptr<TcpClient> makeTcpClient();

@@ -33,17 +33,6 @@ QString rangeText(const AllowList::Range &range)
 
 } // namespace
 
-QHostAddress plainAddress(const QHostAddress &address)
-{
-    bool isIPv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
-    if (isIPv4 && address.protocol() == QAbstractSocket::IPv6Protocol)
-        return QHostAddress(ipv4);
-    QHostAddress plain(address);
-    plain.setScopeId(QString());
-    return plain;
-}
-
 AllowList AllowList::localNetworks()
 {
     AllowList list;

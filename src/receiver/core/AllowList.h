@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "receiver/core/addressTexts.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -45,7 +47,3 @@ class AllowList
     QList<Range> ranges;
     bool ownNetworks = false;
 };
-
-// The address as a person types it: IPv4 for a mapped IPv4 address, and
-// no scope.
-QHostAddress plainAddress(const QHostAddress &address);

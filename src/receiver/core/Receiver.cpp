@@ -5,6 +5,7 @@
 
 #include "platform/KeyMaker.h"
 #include "platform/TolvaneError.h"
+#include "receiver/core/addressTexts.h"
 #include "words/commandTable.h"
 
 #include <QTcpSocket>
@@ -44,16 +45,6 @@ template <typename Act> void actOnHeldWord(WordReader &reader, std::vector<std::
 
 } // namespace
 
-QString peerText(const QHostAddress &address, quint16 port)
-{
-    QHostAddress plain = plainAddress(address);
-    plain.setScopeId(address.scopeId());
-    const QString text = plain.toString();
-    return (plain.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']')
-                                                              : text)
-           + QLatin1Char(':') + QString::number(port);
-}
-
 Receiver::Receiver(const ReceiverOptions &options, const ProgramBindings &bindings, KeyMaker &keys,
                    LogLine log, QObject *parent)
     : QObject(parent)
@@ -89,7 +80,7 @@ void Receiver::setTrust(const TrustList &list, bool askAboutStrangers)
 
 QString Receiver::remoteAddress() const
 {
-    return connection ? TrustList::key(connection->peerAddress()) : QString();
+    return connection ? remoteKey : QString();
 }
 
 QStringList Receiver::waiting() const
@@ -102,27 +93,28 @@ QStringList Receiver::waiting() const
 
 void Receiver::listen()
 {
-    if (server.listen(options.address, options.port))
-        return;
-    const QString where =
-        options.address == QHostAddress(QHostAddress::Any)
-            ? QStringLiteral("port %1 of every address").arg(options.port)
-            : QStringLiteral("%1 port %2").arg(options.address.toString()).arg(options.port);
-    switch (server.serverError()) {
-    case QAbstractSocket::AddressInUseError:
-        throw ListenFailure{3,
-                            QStringLiteral("cannot listen on %1: the port is taken, by another receiver or "
-                                           "program; stop it, or choose another port with --listen")
-                                .arg(where)};
-    case QAbstractSocket::SocketAccessError:
-        throw ListenFailure{
-            3, QStringLiteral("cannot listen on %1: not allowed (ports below 1024 are for the system)")
-                   .arg(where)};
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        throw ListenFailure{4, QStringLiteral("cannot listen on %1: %2 is not an address of this computer")
-                                   .arg(where, options.address.toString())};
-    default:
-        throw ListenFailure{1, QStringLiteral("cannot listen on %1: %2").arg(where, server.errorString())};
+    listenOrThrow(server, options.address, options.port, QString(),
+                  QStringLiteral(", by another receiver or program; stop it, or choose another port with "
+                                 "--listen"));
+}
+
+void Receiver::close()
+{
+    server.close();
+    for (const Held &stranger : std::as_const(held))
+        if (stranger.socket) {
+            stranger.socket->disconnect(this);
+            stranger.socket->abort();
+            stranger.socket->deleteLater();
+        }
+    const QStringList strangers = waiting();
+    held.clear();
+    for (const QString &address : strangers)
+        emit promptWithdrawn(address);
+    if (connection) {
+        log(peer, QStringLiteral("closed: the receiver stops"));
+        dropConnection();
+        emit remoteChanged(QString());
     }
 }
 
@@ -168,25 +160,6 @@ Admission Receiver::admission(const QHostAddress &address) const
     return asking ? Admission::Ask : Admission::Refuse;
 }
 
-void Receiver::ask(const QString &address)
-{
-    if (waiting().contains(address) || held.size() >= maxWaiting)
-        return;
-    held.append(Held{address, address, nullptr});
-    emit promptNeeded(address);
-}
-
-void Receiver::withdraw(const QString &address)
-{
-    if (!waiting().contains(address))
-        return;
-    if (const QPointer<QTcpSocket> socket = takeHeld(address).socket) {
-        socket->abort();
-        socket->deleteLater();
-    }
-    emit promptWithdrawn(address);
-}
-
 void Receiver::refuse(QTcpSocket *socket, const QString &newPeer, const QString &why)
 {
     log(newPeer, why);
@@ -219,8 +192,10 @@ void Receiver::accept(QTcpSocket *socket, const QString &newPeer)
     reader = WordReader();
     // An address that comes again keeps what it had used: reconnecting
     // buys no new burst.
-    const QString address = TrustList::key(socket->peerAddress());
-    limit = spentLimits.contains(address) ? spentLimits.take(address) : WordRateLimit(options.wordsPerSecond);
+    // Taken now: a socket that the peer has closed has no address any more.
+    remoteKey = TrustList::key(socket->peerAddress());
+    limit =
+        spentLimits.contains(remoteKey) ? spentLimits.take(remoteKey) : WordRateLimit(options.wordsPerSecond);
     garbageLogged = false;
     keepAliveSoon(socket);
     connect(socket, &QTcpSocket::readyRead, this, &Receiver::connection_readyRead);
@@ -342,6 +317,18 @@ void Receiver::answer(const QString &address, TrustAnswer answer)
     }
 }
 
+void Receiver::letGo(const QString &address)
+{
+    Held stranger = takeHeld(address);
+    if (stranger.peer.isEmpty())
+        return;
+    emit promptWithdrawn(address);
+    if (stranger.socket)
+        refuse(stranger.socket, stranger.peer,
+               QStringLiteral(
+                   "closed: the question was closed unanswered; it is asked again when it comes back"));
+}
+
 void Receiver::removeTrust(const QString &address)
 {
     QString failure;
@@ -430,7 +417,7 @@ void Receiver::dropConnection()
     // whole burst back anyway, so a crowd of them is simply forgotten.
     if (spentLimits.size() >= maxSpentLimits)
         spentLimits.clear();
-    spentLimits.insert(remoteAddress(), limit);
+    spentLimits.insert(remoteKey, limit);
     QTcpSocket *socket = connection;
     connection.clear();
     since = QDateTime();

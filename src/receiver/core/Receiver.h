@@ -8,6 +8,8 @@
 #include "receiver/core/TrustList.h"
 #include "receiver/core/WordRateLimit.h"
 #include "receiver/core/WordReader.h"
+#include "receiver/core/addressTexts.h"
+#include "receiver/core/listenOrThrow.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,13 +23,6 @@
 class KeyMaker;
 class QTcpSocket;
 
-// Why listening failed, with the exit status that tells it apart.
-struct ListenFailure
-{
-    int exitStatus;
-    QString message;
-};
-
 enum class TrustAnswer { AllowOnce, Always, Refuse };
 // What becomes of a new remote from an allowed address.
 enum class Admission { Steer, Ask, Refuse };
@@ -40,9 +35,7 @@ enum class Admission { Steer, Ask, Refuse };
 // writes to a connection.
 //
 // The console and the window share it; the window observes its signals.
-// Another door (a web remote) goes the same way: admission() for a new
-// remote; ask() and answered() when the user must say; a WordRateLimit of
-// its own for each remote; press() for each word that passes.
+// The browser remote's presses, from phones that paired, come through press().
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -66,6 +59,9 @@ class Receiver : public QObject
 
     // Throws ListenFailure.
     void listen();
+    // The end: nothing listens any more, the remote and the strangers are
+    // let go, and no word of theirs makes a key.
+    void close();
     quint16 port() const { return server.serverPort(); }
     QHostAddress address() const { return server.serverAddress(); }
     bool hasRemote() const { return !connection.isNull(); }
@@ -85,12 +81,11 @@ class Receiver : public QObject
     // The user's answer about a stranger. Throws TolvaneError when Always
     // cannot be written down; the remote is let in all the same.
     void answer(const QString &address, TrustAnswer answer);
-    // The rules for a new remote from an allowed address, for every door.
+    // The question about a stranger closed unanswered: its connection is
+    // let go, not refused, so that it is asked about again when it comes back.
+    void letGo(const QString &address);
+    // The rules for a new remote from an allowed address.
     Admission admission(const QHostAddress &address) const;
-    // Another door's stranger: asked about like a held connection, until
-    // answered or withdrawn.
-    void ask(const QString &address);
-    void withdraw(const QString &address);
 
     // A lasting trust taken back; a remote from there is closed. Throws
     // TolvaneError when the settings file cannot be written.
@@ -146,6 +141,8 @@ class Receiver : public QObject
     QTcpServer server;
     QPointer<QTcpSocket> connection;
     QString peer;
+    // The remote's address as its trust and its word limit are filed under.
+    QString remoteKey;
     QDateTime since;
     WordReader reader;
     WordRateLimit limit;
@@ -159,7 +156,3 @@ class Receiver : public QObject
     std::vector<std::size_t> rows;
     QList<Held> held;
 };
-
-// How a peer is written in the log: 192.168.1.20:50432, or [fe80::1%eth0]:50432
-// with the interface that a link-local address belongs to.
-QString peerText(const QHostAddress &address, quint16 port);

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// How many words a second one remote may make: a person pressing as fast as
-// they can makes a few, a short burst allowed; a program flooding the port
-// makes no more than that. Plain C++: the time comes in from outside.
+// How many words a second one remote may make, through either door: a
+// person pressing as fast as they can makes a few, a short burst allowed; a
+// program flooding the port makes no more than that. Plain C++: the time
+// comes in from outside.
 class WordRateLimit
 {
   public:

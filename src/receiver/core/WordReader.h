@@ -34,7 +34,6 @@ class WordReader
 
     // Bytes skipped so far because they formed no word.
     std::uint64_t skippedBytes() const { return skipped; }
-    bool overLimit() const { return over; }
 
   private:
     struct Match

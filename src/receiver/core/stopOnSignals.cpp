@@ -18,7 +18,8 @@
 #endif
 
 namespace {
-void (*onStopping)(const char *) = nullptr;
+// One run at a time catches the signals.
+std::function<void(const char *)> onStopping;
 
 #if defined(_WIN32)
 BOOL WINAPI consoleHandler(DWORD)
@@ -28,7 +29,6 @@ BOOL WINAPI consoleHandler(DWORD)
         [] {
             if (onStopping)
                 onStopping("Ctrl+C");
-            QCoreApplication::quit();
         },
         Qt::QueuedConnection);
     return TRUE;
@@ -45,9 +45,9 @@ void signalHandler(int number)
 #endif
 } // namespace
 
-void stopOnSignals(QObject *context, void (*stopping)(const char *signalName))
+void stopOnSignals(QObject *context, std::function<void(const char *signalName)> stopping)
 {
-    onStopping = stopping;
+    onStopping = std::move(stopping);
 #if defined(_WIN32)
     Q_UNUSED(context);
     SetConsoleCtrlHandler(consoleHandler, TRUE);
@@ -66,7 +66,6 @@ void stopOnSignals(QObject *context, void (*stopping)(const char *signalName))
             return;
         if (onStopping)
             onStopping(byte == SIGINT ? "SIGINT" : byte == SIGHUP ? "SIGHUP" : "SIGTERM");
-        QCoreApplication::quit();
     });
     struct sigaction action = {};
     action.sa_handler = signalHandler;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
-// Quits the event loop on Ctrl+C, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break
-// and closing the console), after the handler that is running has returned.
-// Calls stopping with the signal's name first. SIGPIPE is ignored: a
-// write to a log whose reader is gone fails, and the program goes on.
-void stopOnSignals(QObject *context, void (*stopping)(const char *signalName));
+// Calls stopping with the signal's name on Ctrl+C, SIGTERM and SIGHUP (on
+// Windows: Ctrl+C, Ctrl+Break and closing the console), in the event loop,
+// after the handler that is running has returned; stopping ends the run.
+// SIGPIPE is ignored: a write to a log whose reader is gone fails, and the
+// program goes on.
+void stopOnSignals(QObject *context, std::function<void(const char *signalName)> stopping);

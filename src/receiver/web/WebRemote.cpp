@@ -45,20 +45,6 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-bool isAnyAddress(const QHostAddress &address)
-{
-    return address == QHostAddress(QHostAddress::Any) || address == QHostAddress(QHostAddress::AnyIPv4)
-           || address == QHostAddress(QHostAddress::AnyIPv6);
-}
-
-QString hostText(const QHostAddress &address)
-{
-    const QHostAddress plain = plainAddress(address);
-    return plain.protocol() == QAbstractSocket::IPv6Protocol
-               ? QLatin1Char('[') + plain.toString() + QLatin1Char(']')
-               : plain.toString();
-}
-
 } // namespace
 
 WebRemote::WebRemote(const QHostAddress &address, quint16 port, const AllowList &allowed,
@@ -90,28 +76,8 @@ WebRemote::~WebRemote()
 
 void WebRemote::listen()
 {
-    if (server.listen(listenAddress, listenPort))
-        return;
-    const QString where = isAnyAddress(listenAddress)
-                              ? QStringLiteral("port %1 of every address").arg(listenPort)
-                              : QStringLiteral("%1 port %2").arg(listenAddress.toString()).arg(listenPort);
-    switch (server.serverError()) {
-    case QAbstractSocket::AddressInUseError:
-        throw ListenFailure{3, QStringLiteral("the browser remote cannot listen on %1: the port is taken; "
-                                              "choose another with --web, or turn it off with --no-web")
-                                   .arg(where)};
-    case QAbstractSocket::SocketAccessError:
-        throw ListenFailure{3, QStringLiteral("the browser remote cannot listen on %1: not allowed (ports "
-                                              "below 1024 are for the system)")
-                                   .arg(where)};
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        throw ListenFailure{4, QStringLiteral("the browser remote cannot listen on %1: %2 is not an address "
-                                              "of this computer")
-                                   .arg(where, listenAddress.toString())};
-    default:
-        throw ListenFailure{
-            1, QStringLiteral("the browser remote cannot listen on %1: %2").arg(where, server.errorString())};
-    }
+    listenOrThrow(server, listenAddress, listenPort, QStringLiteral("the browser remote "),
+                  QStringLiteral("; choose another with --web, or turn it off with --no-web"));
 }
 
 QString WebRemote::pageAddress() const
@@ -464,19 +430,18 @@ void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QString &word)
     socket->close(QWebSocketProtocol::CloseCodeProtocolError);
 }
 
+// The same limit as a remote's words, said at most once a second.
 bool WebRemote::withinPressRate(const Page &page)
 {
-    PressCount &count = pressCounts[page.phoneId];
+    PressLimit &limit = pressLimits[page.phoneId];
     const qint64 now = clock.elapsed();
-    if (now - count.windowStart >= 1000) {
-        count = PressCount{now, 0, false};
-    }
-    if (++count.count <= pressesPerSecond)
+    if (limit.limit.take(now))
         return true;
-    if (!count.logged) {
-        count.logged = true;
-        log(page.peer, QStringLiteral("the phone \"%1\" pressed more than %2 times in a second: the rest of "
-                                      "that second does nothing")
+    limit.limit.takeDropped();
+    if (limit.loggedAt < 0 || now - limit.loggedAt >= 1000) {
+        limit.loggedAt = now;
+        log(page.peer, QStringLiteral("the phone \"%1\" pressed more than %2 times in a second: the presses "
+                                      "over that do nothing")
                            .arg(page.name)
                            .arg(pressesPerSecond));
     }
@@ -500,7 +465,7 @@ void WebRemote::pairing_phoneRemoved(const QString &id)
         it.key()->sendTextMessage(QStringLiteral("{\"unpaired\":\"removed\"}"));
         it.key()->close(closeUnpaired);
     }
-    pressCounts.remove(id);
+    pressLimits.remove(id);
 }
 
 void WebRemote::page_disconnected()

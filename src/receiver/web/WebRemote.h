@@ -4,6 +4,7 @@
 #pragma once
 
 #include "receiver/core/AllowList.h"
+#include "receiver/core/WordRateLimit.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -78,11 +79,10 @@ class WebRemote : public QObject
         QString phoneId;
         QString name;
     };
-    struct PressCount
+    struct PressLimit
     {
-        qint64 windowStart = 0;
-        int count = 0;
-        bool logged = false;
+        WordRateLimit limit{pressesPerSecond, pressesPerSecond};
+        qint64 loggedAt = -1;
     };
 
     void server_newConnection();
@@ -118,6 +118,6 @@ class WebRemote : public QObject
     QSet<QObject *> waitingForHead;
     QSet<QString> limitLogged;
     QHash<QWebSocket *, Page> pages;
-    QHash<QString, PressCount> pressCounts;
+    QHash<QString, PressLimit> pressLimits;
     QElapsedTimer clock;
 };

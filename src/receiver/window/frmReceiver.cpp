@@ -5,12 +5,7 @@
 
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
-#include "receiver/core/addressesToType.h"
-#if defined(TOLVANE_WEB_REMOTE)
-#include "receiver/web/PhonePairing.h"
-#include "receiver/web/QrCode.h"
-#include "receiver/web/WebRemote.h"
-#endif
+#include "receiver/core/addressTexts.h"
 #include "words/commandTable.h"
 
 #include <QAction>
@@ -19,21 +14,26 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QNetworkInterface>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-QLabel *makeLabel(const QString &name, double scale, bool bold, QWidget *parent)
+// The size it opens at, where the screen has room for it.
+constexpr int usualWidth = 520;
+constexpr int usualHeight = 620;
+
+QLabel *makeTextLabel(const QString &name, double scale, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -58,26 +58,32 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     : receiver(receiver)
     , loginStart(loginStart)
     , program(program)
-    , lblAddress(makeLabel(QStringLiteral("lblAddress"), 2.6, true, this))
-    , lblPort(makeLabel(QStringLiteral("lblPort"), 1.8, true, this))
-    , lblOtherAddresses(makeLabel(QStringLiteral("lblOtherAddresses"), 1.0, false, this))
-    , lblState(makeLabel(QStringLiteral("lblState"), 1.5, false, this))
-    , lblProblem(makeLabel(QStringLiteral("lblProblem"), 1.1, true, this))
-    , lstPresses(new QListWidget(this))
-    , lstTrusted(new QListWidget(this))
-    , cmdRemove(new QPushButton(QStringLiteral("&Remove"), this))
-    , chkPause(new QCheckBox(QStringLiteral("&Pause: make no keys, keep the remote"), this))
+    , scrContent(new QScrollArea(this))
+    , fraContent(new QWidget)
+    , lblAddress(makeTextLabel(QStringLiteral("lblAddress"), 2.6, true, fraContent))
+    , lblPort(makeTextLabel(QStringLiteral("lblPort"), 1.8, true, fraContent))
+    , lblOtherAddresses(makeTextLabel(QStringLiteral("lblOtherAddresses"), 1.0, false, fraContent))
+    , lblState(makeTextLabel(QStringLiteral("lblState"), 1.5, false, fraContent))
+    , lblProblem(makeTextLabel(QStringLiteral("lblProblem"), 1.1, true, fraContent))
+    , lstPresses(new QListWidget(fraContent))
+    , lstTrusted(new QListWidget(fraContent))
+    , cmdRemove(new QPushButton(QStringLiteral("&Remove"), fraContent))
+    , chkPause(new QCheckBox(QStringLiteral("&Pause: make no keys, keep the remote"), fraContent))
     , chkLoginStart(new QCheckBox(QStringLiteral("&Start when I log in"), this))
     , cmdQuit(new QPushButton(QStringLiteral("&Quit"), this))
-    , lblBrowserRemote(makeLabel(QStringLiteral("lblBrowserRemote"), 1.0, false, this))
-    , cmdPairPhone(new QPushButton(QStringLiteral("Pair a p&hone"), this))
-    , picPairingCode(new QLabel(this))
-    , lblPairingAddress(makeLabel(QStringLiteral("lblPairingAddress"), 1.0, false, this))
-    , fraPhones(new QGroupBox(QStringLiteral("Paired phones"), this))
-    , lstPhones(new QListWidget(fraPhones))
-    , cmdRemovePhone(new QPushButton(QStringLiteral("R&emove"), fraPhones))
     , mnuTray(new QMenu(this))
     , prompt(std::make_unique<frmTrustPrompt>())
+{
+    buildWindow(problem);
+    buildTray();
+    connectWindow();
+    showAddress();
+    showState();
+    receiver_trustChanged();
+    askNext();
+}
+
+void frmReceiver::buildWindow(const QString &problem)
 {
     // The picture is compiled into this static library, which the linker
     // leaves out unless something names it.
@@ -85,6 +91,8 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     setObjectName(QStringLiteral("frmReceiver"));
     setWindowTitle(QStringLiteral("Tolvane Receiver"));
     setWindowIcon(QIcon(QStringLiteral(":/tolvane-receiver.png")));
+    scrContent->setObjectName(QStringLiteral("scrContent"));
+    fraContent->setObjectName(QStringLiteral("fraContent"));
     lstPresses->setObjectName(QStringLiteral("lstPresses"));
     lstPresses->setFocusPolicy(Qt::NoFocus);
     lstTrusted->setObjectName(QStringLiteral("lstTrusted"));
@@ -92,99 +100,147 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     chkPause->setObjectName(QStringLiteral("chkPause"));
     chkLoginStart->setObjectName(QStringLiteral("chkLoginStart"));
     cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
-    cmdPairPhone->setObjectName(QStringLiteral("cmdPairPhone"));
-    cmdPairPhone->setCheckable(true);
-    picPairingCode->setObjectName(QStringLiteral("picPairingCode"));
-    fraPhones->setObjectName(QStringLiteral("fraPhones"));
-    lstPhones->setObjectName(QStringLiteral("lstPhones"));
-    cmdRemovePhone->setObjectName(QStringLiteral("cmdRemovePhone"));
-    cmdRemovePhone->setEnabled(false);
-    fraPhones->hide();
-    for (QWidget *phone : {static_cast<QWidget *>(lblBrowserRemote), static_cast<QWidget *>(cmdPairPhone),
-                           static_cast<QWidget *>(picPairingCode), static_cast<QWidget *>(lblPairingAddress)})
-        phone->hide();
     lblProblem->setStyleSheet(QStringLiteral("color: #b00020"));
     lblProblem->setText(problem);
     lblProblem->setVisible(!problem.isEmpty());
 
-    auto *typeThis = makeLabel(QStringLiteral("lblTypeThis"), 1.0, false, this);
+    auto *typeThis = makeTextLabel(QStringLiteral("lblTypeThis"), 1.0, false, fraContent);
     typeThis->setText(QStringLiteral("Type this into Tolvane on the remote computer:"));
-    auto *presses = new QGroupBox(QStringLiteral("Last buttons"), this);
+    auto *presses = new QGroupBox(QStringLiteral("Last buttons"), fraContent);
     (new QVBoxLayout(presses))->addWidget(lstPresses);
-    auto *trusted = new QGroupBox(QStringLiteral("Trusted remotes"), this);
+    auto *trusted = new QGroupBox(QStringLiteral("Trusted remotes"), fraContent);
     auto *trustedLayout = new QHBoxLayout(trusted);
     trustedLayout->addWidget(lstTrusted, 1);
     trustedLayout->addWidget(cmdRemove, 0, Qt::AlignTop);
+
+    auto *content = new QVBoxLayout(fraContent);
+    content->addWidget(typeThis);
+    content->addWidget(lblAddress);
+    content->addWidget(lblPort);
+    content->addWidget(lblOtherAddresses);
+    content->addSpacing(8);
+    content->addWidget(lblState);
+    content->addWidget(lblProblem);
+    content->addWidget(chkPause);
+    partsLayout = new QVBoxLayout;
+    content->addLayout(partsLayout);
+    content->addWidget(presses, 1);
+    content->addWidget(trusted);
+    lstPresses->setMinimumHeight(lstPresses->fontMetrics().height() * (pressesShown + 1));
+    lstTrusted->setMaximumHeight(lstTrusted->fontMetrics().height() * 5);
+    // What is taller than the screen scrolls; Quit stays in view below it.
+    scrContent->setWidget(fraContent);
+    scrContent->setWidgetResizable(true);
+    scrContent->setFrameShape(QFrame::NoFrame);
+    scrContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(chkLoginStart);
     bottom->addStretch(1);
     bottom->addWidget(cmdQuit);
-
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(typeThis);
-    layout->addWidget(lblAddress);
-    layout->addWidget(lblPort);
-    layout->addWidget(lblOtherAddresses);
-    layout->addSpacing(8);
-    layout->addWidget(lblState);
-    layout->addWidget(lblProblem);
-    layout->addWidget(chkPause);
-    auto *phone = new QHBoxLayout;
-    phone->addWidget(lblBrowserRemote, 1);
-    phone->addWidget(cmdPairPhone, 0, Qt::AlignTop);
-    layout->addLayout(phone);
-    layout->addWidget(picPairingCode, 0, Qt::AlignHCenter);
-    layout->addWidget(lblPairingAddress);
-    layout->addWidget(presses, 1);
-    layout->addWidget(trusted);
-    auto *phonesLayout = new QHBoxLayout(fraPhones);
-    phonesLayout->addWidget(lstPhones, 1);
-    phonesLayout->addWidget(cmdRemovePhone, 0, Qt::AlignTop);
-    layout->addWidget(fraPhones);
+    layout->addWidget(scrContent, 1);
     layout->addLayout(bottom);
-    lstPresses->setMinimumHeight(lstPresses->fontMetrics().height() * (pressesShown + 1));
-    lstTrusted->setMaximumHeight(lstTrusted->fontMetrics().height() * 5);
-    lstPhones->setMaximumHeight(lstPhones->fontMetrics().height() * 5);
-    resize(520, 620);
 
     chkLoginStart->setChecked(loginStart.isOn());
     cmdRemove->setEnabled(false);
+    fitToScreen();
+}
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        trayIcon = std::make_unique<QSystemTrayIcon>(windowIcon());
-        trayIcon->setToolTip(QStringLiteral("Tolvane Receiver"));
-        connect(mnuTray->addAction(QStringLiteral("Show the window")), &QAction::triggered, this,
-                &frmReceiver::mnuShow_Click);
-        QAction *pause = mnuTray->addAction(QStringLiteral("Pause"));
-        pause->setCheckable(true);
-        connect(pause, &QAction::toggled, chkPause, &QCheckBox::setChecked);
-        connect(chkPause, &QCheckBox::toggled, pause, &QAction::setChecked);
-        connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
-                &frmReceiver::cmdQuit_Click);
-        trayIcon->setContextMenu(mnuTray);
-        connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &frmReceiver::trayIcon_Activated);
-        trayIcon->show();
-    }
+void frmReceiver::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    trayIcon = std::make_unique<QSystemTrayIcon>(windowIcon());
+    trayIcon->setToolTip(QStringLiteral("Tolvane Receiver"));
+    connect(mnuTray->addAction(QStringLiteral("Show the window")), &QAction::triggered, this,
+            &frmReceiver::mnuShow_triggered);
+    QAction *pause = mnuTray->addAction(QStringLiteral("Pause"));
+    pause->setCheckable(true);
+    connect(pause, &QAction::toggled, chkPause, &QCheckBox::setChecked);
+    connect(chkPause, &QCheckBox::toggled, pause, &QAction::setChecked);
+    connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
+            &frmReceiver::cmdQuit_clicked);
+    trayIcon->setContextMenu(mnuTray);
+    connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &frmReceiver::trayIcon_activated);
+    trayIcon->show();
+}
 
+void frmReceiver::connectWindow()
+{
     connect(&receiver, &Receiver::remoteChanged, this, &frmReceiver::receiver_remoteChanged);
     connect(&receiver, &Receiver::pressHandled, this, &frmReceiver::receiver_pressHandled);
     connect(&receiver, &Receiver::promptNeeded, this, &frmReceiver::receiver_promptNeeded);
     connect(&receiver, &Receiver::promptWithdrawn, this, &frmReceiver::receiver_promptWithdrawn);
     connect(&receiver, &Receiver::trustChanged, this, &frmReceiver::receiver_trustChanged);
-    connect(prompt.get(), &frmTrustPrompt::answered, this, &frmReceiver::prompt_Answered);
-    connect(chkPause, &QCheckBox::toggled, this, &frmReceiver::chkPause_Toggled);
-    connect(chkLoginStart, &QCheckBox::toggled, this, &frmReceiver::chkLoginStart_Toggled);
-    connect(lstTrusted, &QListWidget::itemSelectionChanged, this, &frmReceiver::lstTrusted_SelectionChanged);
-    connect(cmdRemove, &QPushButton::clicked, this, &frmReceiver::cmdRemove_Click);
-    connect(cmdQuit, &QPushButton::clicked, this, &frmReceiver::cmdQuit_Click);
-    connect(cmdPairPhone, &QPushButton::clicked, this, &frmReceiver::cmdPairPhone_Click);
-    connect(lstPhones, &QListWidget::itemSelectionChanged, this, &frmReceiver::lstPhones_SelectionChanged);
-    connect(cmdRemovePhone, &QPushButton::clicked, this, &frmReceiver::cmdRemovePhone_Click);
+    connect(prompt.get(), &frmTrustPrompt::answered, this, &frmReceiver::prompt_answered);
+    connect(prompt.get(), &frmTrustPrompt::dismissed, this, &frmReceiver::prompt_dismissed);
+    connect(chkPause, &QCheckBox::toggled, this, &frmReceiver::chkPause_toggled);
+    connect(chkLoginStart, &QCheckBox::toggled, this, &frmReceiver::chkLoginStart_toggled);
+    connect(lstTrusted, &QListWidget::itemSelectionChanged, this,
+            &frmReceiver::lstTrusted_itemSelectionChanged);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmReceiver::cmdRemove_clicked);
+    connect(cmdQuit, &QPushButton::clicked, this, &frmReceiver::cmdQuit_clicked);
+}
 
-    showAddress();
-    showState();
-    receiver_trustChanged();
-    askNext();
+void frmReceiver::addPart(QWidget *part)
+{
+    partsLayout->addWidget(part);
+    part->show();
+    fitToScreen();
+}
+
+// As large as what it shows, within the screen's free area; the frame the
+// window manager adds is allowed for.
+void frmReceiver::fitToScreen()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn || fitting)
+        return;
+    const QScopedValueRollback<bool> once(fitting, true);
+    const QRect area = shownOn->availableGeometry();
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(16, 40);
+    const QSize room = area.size() - frame;
+    const int scrollBar = scrContent->verticalScrollBar()->sizeHint().width();
+    const QSize inside = fraContent->minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int bottomHeight = std::max(cmdQuit->sizeHint().height(), chkLoginStart->sizeHint().height());
+    const int wantWidth = std::max(inside.width() + scrollBar, usualWidth - margins.left() - margins.right())
+                          + margins.left() + margins.right();
+    const int wantHeight = fraContent->sizeHint().height() + bottomHeight + layout()->spacing()
+                           + margins.top() + margins.bottom();
+    setMinimumSize(std::min(wantWidth, room.width()), std::min(bottomHeight * 4, room.height()));
+    setMaximumSize(room);
+    resize(std::min(std::max(width(), wantWidth), room.width()),
+           std::min(std::max(height(), std::max(wantHeight, usualHeight)), room.height()));
+    // Grown past the screen's edge: back onto it.
+    if (isVisible()) {
+        const QRect outer(frameGeometry().topLeft(), size() + frame);
+        const int x =
+            std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+        const int y =
+            std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+        if (x != outer.x() || y != outer.y())
+            move(x, y);
+    }
+}
+
+// What it shows grew, it was shown or placed (the window manager's frame is
+// known from then on), or it moved to another screen, which may be smaller.
+bool frmReceiver::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::ScreenChangeInternal:
+        fitToScreen();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 frmReceiver::~frmReceiver() = default;
@@ -210,7 +266,10 @@ void frmReceiver::showAddress()
 void frmReceiver::showState()
 {
     QString state;
-    if (receiver.hasRemote())
+    if (receiver.port() == 0)
+        // Nothing can connect: it waits for nobody.
+        state = QStringLiteral("No remote can connect");
+    else if (receiver.hasRemote())
         state = QStringLiteral("Steered by %1 since %2")
                     .arg(receiver.remoteAddress(), receiver.remoteSince().toString(QStringLiteral("HH:mm")));
     else
@@ -281,7 +340,7 @@ void frmReceiver::receiver_trustChanged()
     cmdRemove->setEnabled(false);
 }
 
-void frmReceiver::prompt_Answered(const QString &address, TrustAnswer answer)
+void frmReceiver::prompt_answered(const QString &address, TrustAnswer answer)
 {
     try {
         receiver.answer(address, answer);
@@ -291,13 +350,21 @@ void frmReceiver::prompt_Answered(const QString &address, TrustAnswer answer)
     askNext();
 }
 
-void frmReceiver::chkPause_Toggled(bool on)
+// Closed with its close box: no answer, so the remote is let go, and asked
+// about again when it comes back.
+void frmReceiver::prompt_dismissed(const QString &address)
+{
+    receiver.letGo(address);
+    askNext();
+}
+
+void frmReceiver::chkPause_toggled(bool on)
 {
     receiver.setPaused(on);
     showState();
 }
 
-void frmReceiver::chkLoginStart_Toggled(bool on)
+void frmReceiver::chkLoginStart_toggled(bool on)
 {
     try {
         if (on)
@@ -311,12 +378,12 @@ void frmReceiver::chkLoginStart_Toggled(bool on)
     }
 }
 
-void frmReceiver::lstTrusted_SelectionChanged()
+void frmReceiver::lstTrusted_itemSelectionChanged()
 {
     cmdRemove->setEnabled(!lstTrusted->selectedItems().isEmpty());
 }
 
-void frmReceiver::cmdRemove_Click()
+void frmReceiver::cmdRemove_clicked()
 {
     const QList<QListWidgetItem *> selected = lstTrusted->selectedItems();
     if (selected.isEmpty())
@@ -328,7 +395,7 @@ void frmReceiver::cmdRemove_Click()
     }
 }
 
-void frmReceiver::cmdQuit_Click()
+void frmReceiver::cmdQuit_clicked()
 {
     prompt->hide();
     if (trayIcon)
@@ -336,13 +403,13 @@ void frmReceiver::cmdQuit_Click()
     emit quitRequested();
 }
 
-void frmReceiver::mnuShow_Click()
+void frmReceiver::mnuShow_triggered()
 {
     showNormal();
     raise();
 }
 
-void frmReceiver::trayIcon_Activated(QSystemTrayIcon::ActivationReason reason)
+void frmReceiver::trayIcon_activated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
         showNormal();
@@ -359,109 +426,4 @@ void frmReceiver::closeEvent(QCloseEvent *event)
         hide();
     else
         showMinimized();
-}
-
-void frmReceiver::showBrowserRemote(const WebRemote &webRemote, PhonePairing &pairing)
-{
-#if defined(TOLVANE_WEB_REMOTE)
-    web = &webRemote;
-    phonePairing = &pairing;
-    lblBrowserRemote->setText(QStringLiteral("Or a phone's browser: %1").arg(web->pageAddress()));
-    lblBrowserRemote->show();
-    cmdPairPhone->show();
-    connect(&pairing, &PhonePairing::secretChanged, this, &frmReceiver::pairing_SecretChanged);
-    connect(&pairing, &PhonePairing::phonesChanged, this, &frmReceiver::pairing_PhonesChanged);
-    fraPhones->show();
-    showPhones();
-#else
-    Q_UNUSED(webRemote)
-    Q_UNUSED(pairing)
-#endif
-}
-
-void frmReceiver::cmdPairPhone_Click()
-{
-    showPairingCode();
-}
-
-void frmReceiver::pairing_SecretChanged()
-{
-    showPairingCode();
-}
-
-// The code was used: it goes from the screen.
-void frmReceiver::pairing_PhonesChanged()
-{
-    cmdPairPhone->setChecked(false);
-    showPairingCode();
-    showPhones();
-}
-
-void frmReceiver::showPhones()
-{
-    lstPhones->clear();
-    cmdRemovePhone->setEnabled(false);
-#if defined(TOLVANE_WEB_REMOTE)
-    if (!phonePairing)
-        return;
-    for (const PairedPhone &phone : phonePairing->phones()) {
-        auto *item =
-            new QListWidgetItem(QStringLiteral("%1, paired %2")
-                                    .arg(phone.name, QLocale().toString(phone.paired, QLocale::ShortFormat)),
-                                lstPhones);
-        item->setData(Qt::UserRole, phone.id);
-    }
-#endif
-}
-
-void frmReceiver::lstPhones_SelectionChanged()
-{
-    cmdRemovePhone->setEnabled(!lstPhones->selectedItems().isEmpty());
-}
-
-// Its pages are cut off at once, and it must be paired again to come back.
-void frmReceiver::cmdRemovePhone_Click()
-{
-#if defined(TOLVANE_WEB_REMOTE)
-    const QList<QListWidgetItem *> selected = lstPhones->selectedItems();
-    if (selected.isEmpty() || !phonePairing)
-        return;
-    try {
-        phonePairing->remove(selected.first()->data(Qt::UserRole).toString());
-    } catch (const TolvaneError &error) {
-        showProblem(error.description());
-    }
-#endif
-}
-
-void frmReceiver::showPairingCode()
-{
-#if defined(TOLVANE_WEB_REMOTE)
-    const bool shown = web && cmdPairPhone->isChecked();
-    picPairingCode->setVisible(shown);
-    lblPairingAddress->setVisible(shown);
-    if (!shown)
-        return;
-    try {
-        const QrCode code = web->pairingCode();
-        // Whole pixels for each module, dark on light, with the quiet zone.
-        const int modules = code.size() + 2 * QrCode::quietZone;
-        const int scale = std::max(2, 220 / modules);
-        QImage image(modules * scale, modules * scale, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        for (int y = 0; y < code.size(); ++y)
-            for (int x = 0; x < code.size(); ++x)
-                if (code.isDark(x, y))
-                    painter.fillRect((x + QrCode::quietZone) * scale, (y + QrCode::quietZone) * scale, scale,
-                                     scale, Qt::black);
-        painter.end();
-        picPairingCode->setPixmap(QPixmap::fromImage(image));
-        lblPairingAddress->setText(
-            QStringLiteral("Scan it with the phone, or type into its browser %1 (used once)")
-                .arg(web->typingAddress()));
-    } catch (const TolvaneError &error) {
-        showProblem(error.description());
-    }
-#endif
 }

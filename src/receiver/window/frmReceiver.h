@@ -11,18 +11,18 @@
 #include <memory>
 
 class LoginStart;
-class PhonePairing;
-class WebRemote;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 // The receiver's window: where to connect, who steers, the last buttons and
 // what each did, the trusted remotes, Pause, start at login and Quit. Closing
-// it leaves the receiver running in the tray; Quit ends it.
+// it leaves the receiver running in the tray; Quit ends it. It fits the
+// screen in every state: what does not fit scrolls, and Quit stays in view.
 class frmReceiver : public QWidget
 {
     Q_OBJECT
@@ -39,10 +39,9 @@ class frmReceiver : public QWidget
     // A problem found after the window was made, such as a door that
     // would not open.
     void showProblem(const QString &text);
-    // The browser remote's page, and its pairing behind "Pair a phone":
-    // the screen may be the one the audience sees, so the code shows only
-    // when asked for, and goes once a phone has paired.
-    void showBrowserRemote(const WebRemote &web, PhonePairing &pairing);
+    // A part of the window of its own, such as the browser remote's, placed
+    // under the state and taken over by the window.
+    void addPart(QWidget *part);
     QSystemTrayIcon *tray() const { return trayIcon.get(); }
 
   signals:
@@ -51,37 +50,41 @@ class frmReceiver : public QWidget
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
   private:
+    void buildWindow(const QString &problem);
+    void buildTray();
+    void connectWindow();
+
     void receiver_remoteChanged(const QString &replaced);
     void receiver_pressHandled(const QString &source, std::size_t row, const QString &outcome);
     void receiver_promptNeeded(const QString &address);
     void receiver_promptWithdrawn(const QString &address);
     void receiver_trustChanged();
-    void prompt_Answered(const QString &address, TrustAnswer answer);
-    void chkPause_Toggled(bool on);
-    void chkLoginStart_Toggled(bool on);
-    void lstTrusted_SelectionChanged();
-    void cmdRemove_Click();
-    void cmdQuit_Click();
-    void mnuShow_Click();
-    void trayIcon_Activated(QSystemTrayIcon::ActivationReason reason);
-    void cmdPairPhone_Click();
-    void pairing_SecretChanged();
-    void pairing_PhonesChanged();
-    void lstPhones_SelectionChanged();
-    void cmdRemovePhone_Click();
+    void prompt_answered(const QString &address, TrustAnswer answer);
+    void prompt_dismissed(const QString &address);
+    void chkPause_toggled(bool on);
+    void chkLoginStart_toggled(bool on);
+    void lstTrusted_itemSelectionChanged();
+    void cmdRemove_clicked();
+    void cmdQuit_clicked();
+    void mnuShow_triggered();
+    void trayIcon_activated(QSystemTrayIcon::ActivationReason reason);
 
     void showState();
     void showAddress();
     void addHistory(const QString &text);
     void askNext();
-    void showPairingCode();
-    void showPhones();
+    void fitToScreen();
 
     Receiver &receiver;
     LoginStart &loginStart;
     QString program;
+    QScrollArea *scrContent;
+    QWidget *fraContent;
+    QVBoxLayout *partsLayout = nullptr;
+    bool fitting = false;
     QLabel *lblAddress;
     QLabel *lblPort;
     QLabel *lblOtherAddresses;
@@ -93,15 +96,6 @@ class frmReceiver : public QWidget
     QCheckBox *chkPause;
     QCheckBox *chkLoginStart;
     QPushButton *cmdQuit;
-    QLabel *lblBrowserRemote;
-    QPushButton *cmdPairPhone;
-    QLabel *picPairingCode;
-    QLabel *lblPairingAddress;
-    QGroupBox *fraPhones;
-    QListWidget *lstPhones;
-    QPushButton *cmdRemovePhone;
-    const WebRemote *web = nullptr;
-    PhonePairing *phonePairing = nullptr;
     QMenu *mnuTray;
     std::unique_ptr<QSystemTrayIcon> trayIcon;
     std::unique_ptr<frmTrustPrompt> prompt;

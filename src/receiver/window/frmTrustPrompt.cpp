@@ -3,6 +3,7 @@
 
 #include "receiver/window/frmTrustPrompt.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +49,9 @@ frmTrustPrompt::frmTrustPrompt()
     layout->addWidget(hint);
     layout->addLayout(buttons);
 
-    connect(cmdAllowOnce, &QPushButton::clicked, this, &frmTrustPrompt::cmdAllowOnce_Click);
-    connect(cmdAlways, &QPushButton::clicked, this, &frmTrustPrompt::cmdAlways_Click);
-    connect(cmdRefuse, &QPushButton::clicked, this, &frmTrustPrompt::cmdRefuse_Click);
+    connect(cmdAllowOnce, &QPushButton::clicked, this, &frmTrustPrompt::cmdAllowOnce_clicked);
+    connect(cmdAlways, &QPushButton::clicked, this, &frmTrustPrompt::cmdAlways_clicked);
+    connect(cmdRefuse, &QPushButton::clicked, this, &frmTrustPrompt::cmdRefuse_clicked);
 }
 
 void frmTrustPrompt::ask(const QString &address)
@@ -74,20 +75,27 @@ void frmTrustPrompt::placeInCorner()
     move(area.right() - frameGeometry().width() - 16, area.top() + 16);
 }
 
-void frmTrustPrompt::cmdAllowOnce_Click()
+void frmTrustPrompt::cmdAllowOnce_clicked()
 {
     hide();
     emit answered(asked, TrustAnswer::AllowOnce);
 }
 
-void frmTrustPrompt::cmdAlways_Click()
+void frmTrustPrompt::cmdAlways_clicked()
 {
     hide();
     emit answered(asked, TrustAnswer::Always);
 }
 
-void frmTrustPrompt::cmdRefuse_Click()
+void frmTrustPrompt::cmdRefuse_clicked()
 {
     hide();
     emit answered(asked, TrustAnswer::Refuse);
+}
+
+void frmTrustPrompt::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && !asked.isEmpty())
+        emit dismissed(asked);
 }

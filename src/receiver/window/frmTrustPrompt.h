@@ -26,11 +26,16 @@ class frmTrustPrompt : public QWidget
 
   signals:
     void answered(const QString &address, TrustAnswer answer);
+    // Closed with the window manager's close box, unanswered.
+    void dismissed(const QString &address);
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
 
   private:
-    void cmdAllowOnce_Click();
-    void cmdAlways_Click();
-    void cmdRefuse_Click();
+    void cmdAllowOnce_clicked();
+    void cmdAlways_clicked();
+    void cmdRefuse_clicked();
     void placeInCorner();
 
     QString asked;

@@ -1,0 +1,89 @@
+// SPDX-FileCopyrightText: 2026 The Tolvane developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "receiver/run/WebDoor.h"
+
+#include "platform/TolvaneError.h"
+#include "receiver/web/PhonePairing.h"
+#include "receiver/web/WebRemote.h"
+#include "receiver/window/PhonePairingPanel.h"
+#include "receiver/window/frmReceiver.h"
+
+struct WebDoor::Parts
+{
+    std::unique_ptr<PhonePairing> pairing;
+    std::unique_ptr<WebRemote> web;
+};
+
+void WebDoor::check(const ReceiverOptions &) {}
+
+WebDoor::WebDoor()
+    : parts(std::make_unique<Parts>())
+{
+}
+
+WebDoor::~WebDoor() = default;
+
+void WebDoor::open(const ReceiverOptions &options, Receiver &receiver, const Receiver::LogLine &log,
+                   const Print &out, const Print &err)
+{
+    if (!options.web)
+        return;
+    try {
+        parts->pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
+    } catch (const TolvaneError &error) {
+        throw ListenFailure{2, error.description()};
+    }
+    parts->web = std::make_unique<WebRemote>(
+        options.webAddress, options.webPort, options.allowed, *parts->pairing,
+        [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, log);
+    try {
+        parts->web->listen();
+    } catch (const ListenFailure &failure) {
+        if (options.webGiven)
+            throw;
+        // Its default port taken need not keep the remote's own door shut.
+        err(QStringLiteral("tolvane-receiver: %1; going on without it").arg(failure.message));
+        parts->web.reset();
+        return;
+    }
+    if (options.pair) {
+        // A Windows console may not have the half blocks in its code page.
+#if defined(Q_OS_WIN)
+        constexpr bool asciiOnly = true;
+#else
+        constexpr bool asciiOnly = false;
+#endif
+        WebRemote *web = parts->web.get();
+        const auto printPairing = [web, out]() { out(web->pairingText(asciiOnly)); };
+        QObject::connect(parts->pairing.get(), &PhonePairing::secretChanged, web, printPairing);
+        printPairing();
+    }
+}
+
+bool WebDoor::isOpen() const
+{
+    return parts->web != nullptr;
+}
+
+QString WebDoor::startLine(const ReceiverOptions &options) const
+{
+    if (!parts->web)
+        return QString();
+    return QStringLiteral("Browser remote on port %1: open %2 on a phone; %3")
+        .arg(parts->web->port())
+        .arg(parts->web->pageAddress(), options.pair
+                                            ? QStringLiteral("pair it with the address or QR code above")
+                                            : QStringLiteral("pair it first (--pair shows how)"));
+}
+
+void WebDoor::showIn(frmReceiver &window)
+{
+    if (parts->web)
+        PhonePairingPanel::showIn(window, *parts->web, *parts->pairing);
+}
+
+void WebDoor::close()
+{
+    parts->web.reset();
+}
