@@ -108,9 +108,12 @@ The same file on Windows, in the user's local application data folder.
 .TP
 .I ~/.config/tolvane-receiver-phones.json
 Beside the settings file: the phones paired with the browser remote, each
-with the SHA-256 of its token (never the token itself), readable by its
-user only. Remove in the window unpairs one phone; removing the file
-unpairs them all.
+with its name, when it was paired and last used, and the device key that
+it and the receiver made at pairing (never sent over the network),
+readable by its user only. Remove in the window unpairs one phone;
+removing the file unpairs them all. A file that cannot be read, or is not
+a regular file, stops nothing: the log and the window say so, and no phone
+pairs until it is mended.
 .TP
 .I ~/.config/autostart/tolvane-receiver.desktop
 Made when "Start when I log in" is ticked in the window, removed when it is

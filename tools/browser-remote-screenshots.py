@@ -17,6 +17,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
 
 
 def main():
@@ -50,7 +51,20 @@ def main():
         'deviceMetrics': {'width': 390, 'height': 844, 'pixelRatio': 2.0, 'touch': True}})
     driver = webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
     try:
+        driver.get(address.split('#')[0])
+        while driver.execute_script("return document.getElementById('state').dataset.state") != 'unpaired':
+            time.sleep(0.05)
+        for name, width, height in (('portrait', 390, 844), ('landscape', 844, 390)):
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                   {'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': True})
+            time.sleep(0.3)
+            driver.save_screenshot(os.path.join(out, 'browser-remote-unpaired-%s.png' % name))
+        # Another page first: only the address's # part differs, which loads nothing.
+        driver.get('about:blank')
         driver.get(address)
+        while not driver.find_element(By.ID, 'pairButton').is_displayed():
+            time.sleep(0.05)
+        driver.find_element(By.ID, 'pairButton').click()
         while driver.execute_script("return document.getElementById('state').dataset.state") != 'connected':
             time.sleep(0.05)
         for scheme in ('light', 'dark'):

@@ -6,19 +6,26 @@
 # loopback, with a settings folder of the test's own, and its page in
 # Debian's headless Chromium at a phone's size, driven by Selenium. The QR
 # code that --pair prints is read back with zbarimg, and the address in it
-# is what the phone opens. Last, under an Xvfb of the test's own, a tap on
-# Forward becomes Page Down at a test window there.
+# is what the phone opens. A proxy of the test's own between the page and
+# the receiver records what a listener on the network would see. Last,
+# under an Xvfb of the test's own, a tap on Forward becomes Page Down at a
+# test window there.
 #
-#   tst_browserRemote.py --receiver PATH --watcher PATH [unittest options]
-# Exits 77 when Chromium, its driver, Selenium, zbarimg or Xvfb is missing.
+#   tst_browserRemote.py --receiver PATH [--watcher PATH] [unittest options]
+# CTest runs each case as its own test (name it, e.g. BrowserRemoteTest.test_x;
+# --list prints them). Exits 77 when Chromium, its driver, Selenium or
+# zbarimg is missing, and for the Xvfb case without Xvfb or --watcher.
 
 import argparse
+import base64
 import http.server
 import json
 import os
 import re
+import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -34,8 +41,7 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
-    print('SKIP: no Selenium (install python3-selenium)')
-    sys.exit(SKIP)
+    webdriver = None
 
 # The twelve buttons as Tolvane's window has them: caption and word.
 BUTTONS = [
@@ -101,7 +107,7 @@ class Receiver:
         """Each pairing printed so far: (address, QR code text)."""
         text = self.text()
         found = []
-        for match in re.finditer(r'open on it\n  (\S+)\n.*?\n  (\S+)\n\(used once[^\n]*\n((?:[ \u2580\u2584\u2588]+\n)+)',
+        for match in re.finditer(r'open on it\n  (\S+)\n.*?\n  (\S+)\n\(used once[^\n]*\nOn a shared network, scan the QR code[^\n]*\n((?:[ \u2580\u2584\u2588]+\n)+)',
                                  text + '\n'):
             found.append((match.group(1), match.group(3)))
             self.typing = match.group(2)
@@ -172,9 +178,28 @@ class Phone:
     def wait_state(self, state):
         wait_for(lambda: self.state() == state, 'the page to be ' + state + ' (it is ' + self.state() + ')')
 
+    def why(self):
+        return self.driver.find_element(By.ID, 'pairingWhy').text
+
     def tap(self, caption):
         button = self.driver.find_element(By.XPATH, '//button[@class="command" and normalize-space()="%s"]' % caption)
         button.click()
+
+    def pair(self, name=None, code=None):
+        """Names the phone in the page's form and presses Pair (typing the code first when given)."""
+        wait_for(lambda: self.driver.find_element(By.ID, 'pairButton').is_displayed(), 'the Pair button')
+        if code is not None:
+            field = self.driver.find_element(By.ID, 'pairCode')
+            field.clear()
+            field.send_keys(code)
+        if name is not None:
+            field = self.driver.find_element(By.ID, 'pairName')
+            field.clear()
+            field.send_keys(name)
+        self.driver.find_element(By.ID, 'pairButton').click()
+
+    def device(self):
+        return self.driver.execute_script("return localStorage.getItem('tolvane-device')")
 
     def quit(self):
         self.driver.quit()
@@ -182,6 +207,111 @@ class Phone:
 
 def press_lines(receiver):
     return [line for line in receiver.lines if re.search(r'  command\d+ ', line)]
+
+
+class Listener:
+    """A proxy between the page and the receiver that records what anyone on
+    the network could read: every byte, with the page's frames unmasked (a
+    mask hides nothing, its key is in the frame). The port in Host, Origin
+    and the page's policy is changed to and fro, so that the receiver sees
+    its own."""
+
+    def __init__(self, target_port):
+        self.target = target_port
+        self.server = socket.socket()
+        self.server.bind(('127.0.0.1', 0))
+        self.server.listen(16)
+        self.port = self.server.getsockname()[1]
+        self.lock = threading.Lock()
+        self.seen = b''
+        self.running = True
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while self.running:
+            try:
+                client, _ = self.server.accept()
+            except OSError:
+                return
+            upstream = socket.create_connection(('127.0.0.1', self.target))
+            threading.Thread(target=self._pipe, args=(client, upstream), daemon=True).start()
+
+    def _record(self, data):
+        with self.lock:
+            self.seen += data
+
+    def _pipe(self, client, upstream):
+        own = b'127.0.0.1:%d' % self.port
+        theirs = b'127.0.0.1:%d' % self.target
+        frames = b''
+        in_frames = False
+        head = b''
+        try:
+            while True:
+                ready, _, _ = select.select([client, upstream], [], [], 30)
+                if not ready:
+                    return
+                for side in ready:
+                    data = side.recv(65536)
+                    if not data:
+                        return
+                    if side is client:
+                        if not in_frames:
+                            head += data
+                            end = head.find(b'\r\n\r\n')
+                            if end < 0:
+                                continue
+                            data, rest = head[:end + 4], head[end + 4:]
+                            self._record(data)
+                            upstream.sendall(data.replace(own, theirs))
+                            in_frames = data.startswith(b'GET /ws ')
+                            head = b''
+                            if not in_frames:
+                                continue
+                            data = rest
+                        frames += data
+                        frames = self._unmask(frames)
+                        upstream.sendall(data)
+                    else:
+                        self._record(data)
+                        client.sendall(data.replace(theirs, own))
+        except OSError:
+            pass
+        finally:
+            client.close()
+            upstream.close()
+
+    def _unmask(self, buffer):
+        while len(buffer) >= 2:
+            length = buffer[1] & 0x7f
+            at = 2
+            if length == 126:
+                if len(buffer) < 4:
+                    break
+                length = int.from_bytes(buffer[2:4], 'big')
+                at = 4
+            elif length == 127:
+                if len(buffer) < 10:
+                    break
+                length = int.from_bytes(buffer[2:10], 'big')
+                at = 10
+            masked = buffer[1] & 0x80
+            key = buffer[at:at + 4] if masked else b'\0\0\0\0'
+            at += 4 if masked else 0
+            if len(buffer) < at + length:
+                break
+            payload = bytes(b ^ key[i % 4] for i, b in enumerate(buffer[at:at + length]))
+            self._record(b'\n[page] ' + payload + b'\n')
+            buffer = buffer[at + length:]
+        return buffer
+
+    def capture(self):
+        with self.lock:
+            return self.seen
+
+    def close(self):
+        self.running = False
+        self.server.close()
 
 
 class BrowserRemoteTest(unittest.TestCase):
@@ -213,12 +343,24 @@ class BrowserRemoteTest(unittest.TestCase):
         self.assertEqual(read, printed, 'the QR code holds the address printed above it')
         return read
 
-    def paired_phone(self):
+    def paired_phone(self, name=None):
         address = self.qr_address()
         phone = self.phone()
         phone.open(address)
+        phone.wait_state('unpaired')
+        self.assertEqual(phone.why(), 'Name this phone, then press Pair.')
+        self.assertEqual(phone.driver.find_element(By.ID, 'pairName').get_attribute('value'), 'Chrome on Android')
+        self.assertFalse(phone.driver.find_element(By.ID, 'pairCode').is_displayed())
+        phone.pair(name=name)
         phone.wait_state('connected')
         return phone
+
+    def assert_on_screen(self, driver, ids, height):
+        for element_id in ids:
+            element = driver.find_element(By.ID, element_id)
+            self.assertTrue(element.is_displayed(), element_id)
+            bottom = element.location['y'] + element.size['height']
+            self.assertLessEqual(bottom, height, '%s ends at %d of %d' % (element_id, bottom, height))
 
     def test_thePageLoadsFromTheReceiverAlone(self):
         phone = self.phone()
@@ -227,40 +369,52 @@ class BrowserRemoteTest(unittest.TestCase):
         driver = phone.driver
         self.assertEqual(driver.title, 'Tolvane')
         buttons = driver.find_elements(By.CSS_SELECTOR, 'button.command')
-        self.assertEqual([(b.accessible_name, b.get_attribute('data-word')) for b in buttons], BUTTONS)
-        # Touch-sized, and Forward the largest.
-        sizes = [b.size['width'] * b.size['height'] for b in buttons]
-        self.assertTrue(all(b.size['height'] >= 44 for b in buttons), sizes)
-        self.assertEqual(max(sizes), sizes[0])
-        self.assertTrue(all(size < sizes[0] for size in sizes[1:]))
+        self.assertEqual([(b.get_attribute('textContent'), b.get_attribute('data-word')) for b in buttons], BUTTONS)
         # Every file came from the receiver, nothing from anywhere else.
         sources = driver.execute_script(
             "return performance.getEntriesByType('resource').map(e => e.name)"
             ".concat([performance.getEntriesByType('navigation')[0].name]);")
-        self.assertTrue(sources)
+        self.assertTrue(any(source.endswith('/vendor/noble-hashes/hmac.js') for source in sources), sources)
         for source in sources:
             self.assertTrue(source.startswith(self.page_address()), source)
-        # The page says how to pair, and the clock and timer run on it.
-        self.assertTrue(driver.find_element(By.ID, 'pairing').is_displayed())
+        # Unpaired, what to do comes first, whole on the screen, upright and sideways.
+        self.assertIn('not paired', phone.why())
+        self.assertIn('scan the QR code', driver.find_element(By.ID, 'pairingHow').text)
+        form = ('pairingTitle', 'pairingWhy', 'pairCode', 'pairName', 'pairButton')
+        self.assert_on_screen(driver, form, 844)
+        self.assertFalse(buttons[0].is_displayed())
         self.assertRegex(driver.find_element(By.ID, 'clock').text, r'^\d\d:\d\d$')
         driver.find_element(By.ID, 'timerRun').click()
         wait_for(lambda: driver.find_element(By.ID, 'elapsed').text != '0:00', 'the talk timer to run', 5)
-        # Landscape: still every button on the screen, Forward still the largest.
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                {'width': 844, 'height': 390, 'deviceScaleFactor': 3, 'mobile': True})
         wait_for(lambda: driver.execute_script('return innerWidth > innerHeight'), 'landscape')
-        buttons = driver.find_elements(By.CSS_SELECTOR, 'button.command')
-        sizes = [b.size['width'] * b.size['height'] for b in buttons]
-        self.assertEqual(max(sizes), sizes[0])
-        for button in buttons:
-            self.assertLessEqual(button.location['y'] + button.size['height'], 391, button.accessible_name)
+        self.assert_on_screen(driver, form, 390)
+
+    def test_theButtonsFitUprightAndSideways(self):
+        driver = self.paired_phone().driver
+        for width, height in ((390, 844), (844, 390)):
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                   {'width': width, 'height': height, 'deviceScaleFactor': 3, 'mobile': True})
+            wait_for(lambda: driver.execute_script('return innerWidth == %d' % width), 'the new size')
+            buttons = driver.find_elements(By.CSS_SELECTOR, 'button.command')
+            # Touch-sized, Forward the largest, every one on the screen.
+            sizes = [b.size['width'] * b.size['height'] for b in buttons]
+            self.assertTrue(all(b.size['height'] >= 44 for b in buttons), sizes)
+            self.assertEqual(max(sizes), sizes[0])
+            self.assertTrue(all(size < sizes[0] for size in sizes[1:]))
+            for button in buttons:
+                self.assertLessEqual(button.location['y'] + button.size['height'], height + 1, button.accessible_name)
 
     def test_pairingThroughTheQrCodeAndEachButtonsAction(self):
         phone = self.paired_phone()
         driver = phone.driver
-        # The secret is out of the address bar; the token is kept.
+        # The secret is out of the address bar; the key is kept, no token.
         self.assertEqual(driver.execute_script('return location.hash'), '')
-        self.assertTrue(driver.execute_script("return localStorage.getItem('tolvane-device-token')"))
+        device = json.loads(phone.device())
+        self.assertRegex(device['id'], r'^[0-9a-f]{32}$')
+        self.assertEqual(len(device['key']), 43)
+        self.assertIsNone(driver.execute_script("return localStorage.getItem('tolvane-device-token')"))
         wait_for(lambda: self.receiver.log_lines('paired the phone "Chrome on Android"'), 'the pairing in the log')
         for caption, _ in BUTTONS:
             phone.tap(caption)
@@ -272,58 +426,87 @@ class BrowserRemoteTest(unittest.TestCase):
                     'Maximize window (dry run)', 'Normal window (dry run)', 'does nothing']
         for line, (caption, word), action in zip(lines, BUTTONS, expected):
             self.assertTrue(line.endswith('"Chrome on Android"  %s %s: %s' % (word, caption, action)), line)
-        # Nothing secret in the log: not the token, not a secret in force or used.
-        token = driver.execute_script("return localStorage.getItem('tolvane-device-token')")
+        # Nothing secret in the log: not the key, not a secret in force or used.
         log = self.receiver.text()
         for address, _ in self.receiver.pairings():
             log = log.replace(address, '')
-        self.assertNotIn(token, log)
+        self.assertNotIn(device['key'], log)
         for address, _ in self.receiver.pairings():
             self.assertNotIn(address.split('#')[1], log)
+        # The phones file has the key, for its user alone.
+        path = os.path.join(self.config, 'tolvane-receiver-phones.json')
+        self.assertEqual(os.stat(path).st_mode & 0o077, 0)
+        with open(path) as kept:
+            self.assertEqual([phone['key'] for phone in json.load(kept)['phones']], [device['key']])
+
+    def test_aWrongCodeSaysWhatHappens(self):
+        wait_for(lambda: self.receiver.pairings(), 'a pairing to be printed')
+        code = self.receiver.typing.split('#')[1]
+        wrong = 'ABCD-EFGH' if code != 'ABCD-EFGH' else 'HGFE-DCBA'
+        phone = self.phone()
+        phone.open(self.page_address())
+        phone.wait_state('unpaired')
+        phone.pair(code=wrong)
+        wait_for(lambda: 'not the one' in phone.why(), 'the wrong code to be told')
+        self.assertEqual(phone.why(), 'That code is not the one the slideshow computer shows now, or it was used '
+                                      'already. The code shown there still pairs: check it and type it again.')
+        # And it is true: the code shown still pairs, once the wait that the page tells is over.
+        phone.pair(code=code)
+        wait_for(lambda: 'type the code again in 1 s' in phone.why(), 'the wait to be told')
+        self.assertEqual(phone.why(), 'Too many wrong codes were tried just now: type the code again in 1 s, '
+                                      'or scan the QR code, which always pairs.')
+
+        def paired_after_the_wait():
+            if phone.state() == 'unpaired' and 'type the code again' in phone.why():
+                phone.pair(code=code)
+            return phone.state() == 'connected'
+        wait_for(paired_after_the_wait, 'the code to pair after the wait')
+        wait_for(lambda: self.receiver.log_lines('paired the phone'), 'the pairing in the log')
 
     def test_nothingPressesWithoutAValidPairing(self):
         paired = self.paired_phone()
-        token = paired.driver.execute_script("return localStorage.getItem('tolvane-device-token')")
+        device = paired.device()
         stale = self.receiver.pairings()[0][0]
 
-        # No token: the page says how to pair; a press sent by hand does nothing.
+        # No key: the page says how to pair; a press sent by hand does nothing.
         bare = self.phone()
         bare.open(self.page_address())
         bare.wait_state('unpaired')
-        bare.tap('Forward')
         sent = bare.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const ws = new WebSocket('ws://' + location.host + '/ws');
-            ws.onopen = () => ws.send(JSON.stringify({press: 'command1'}));
-            ws.onmessage = (e) => done(e.data);
+            ws.onmessage = (e) => { if (JSON.parse(e.data).challenge)
+                ws.send(JSON.stringify({press: 'command1', n: 1, mac: 'AAAA'})); else done(e.data); };
             setTimeout(() => done('nothing'), 5000);""")
         self.assertEqual(json.loads(sent), {'unpaired': 'not-paired'})
 
-        # A wrong token.
-        bare.driver.execute_script("localStorage.setItem('tolvane-device-token', 'A'.repeat(43))")
+        # A key that is not the one paired.
+        wrong = json.loads(device)
+        wrong['key'] = ('B' if wrong['key'][0] != 'B' else 'C') + wrong['key'][1:]
+        bare.driver.execute_script("localStorage.setItem('tolvane-device', arguments[0])", json.dumps(wrong))
         bare.driver.refresh()
         bare.wait_state('unpaired')
-        self.assertIn('no longer paired', bare.driver.find_element(By.ID, 'pairingWhy').text)
-        bare.tap('Forward')
+        self.assertIn('no longer paired', bare.why())
+        self.assertIsNone(bare.device())
 
         # The secret that the first phone used.
         late = self.phone()
         late.open(stale)
         late.wait_state('unpaired')
-        self.assertIn('wrong or was used', late.driver.find_element(By.ID, 'pairingWhy').text)
-        late.tap('Forward')
+        late.pair()
+        wait_for(lambda: 'used already' in late.why(), 'the used secret to be told')
+        self.assertTrue(late.why().startswith('That QR code was used already'), late.why())
 
-        # A page elsewhere that the phone opens, which even knows a token.
+        # A page elsewhere that the phone opens.
         class Foreign(http.server.BaseHTTPRequestHandler):
             web_port = self.receiver.web_port
 
             def do_GET(self):
                 body = ("<!DOCTYPE html><title>elsewhere</title><script>"
                         "const ws = new WebSocket('ws://127.0.0.1:%d/ws');"
-                        "ws.onopen = () => { ws.send(JSON.stringify({token: '%s'}));"
-                        " ws.send(JSON.stringify({press: 'command1'})); };"
+                        "ws.onopen = () => ws.send(JSON.stringify({press: 'command1'}));"
                         "ws.onerror = () => { document.title = 'refused'; };"
-                        "</script>" % (self.web_port, token)).encode()
+                        "</script>" % self.web_port).encode()
                 self.send_response(200)
                 self.send_header('Content-Type', 'text/html')
                 self.send_header('Content-Length', str(len(body)))
@@ -333,7 +516,9 @@ class BrowserRemoteTest(unittest.TestCase):
             def log_message(self, *_):
                 pass
 
-        server = http.server.HTTPServer(('127.0.0.1', 0), Foreign)
+        # Threads: a connection that Chromium opens ahead and leaves idle holds up no other.
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Foreign)
+        server.daemon_threads = True
         threading.Thread(target=server.serve_forever, daemon=True).start()
         try:
             late.open('http://127.0.0.1:%d/' % server.server_address[1])
@@ -351,8 +536,12 @@ class BrowserRemoteTest(unittest.TestCase):
         self.assertEqual(len(press_lines(self.receiver)), 1)
         self.assertIn('command2 Back', press_lines(self.receiver)[0])
 
-    def test_thePageReconnectsAfterARestartAndKeepsItsPairing(self):
+    def test_aReloadAndARestartKeepThePairing(self):
         phone = self.paired_phone()
+        phone.driver.refresh()
+        phone.wait_state('connected')
+        phone.tap('Start')
+        wait_for(lambda: press_lines(self.receiver), 'a press after the reload')
         port = self.receiver.web_port
         self.receiver.stop()
         phone.wait_state('offline')
@@ -376,47 +565,178 @@ class BrowserRemoteTest(unittest.TestCase):
             json.dump(phones, kept)
         self.receiver = Receiver(self.config, web_port=port)
         phone.wait_state('unpaired')
-        self.assertIn('no longer paired', phone.driver.find_element(By.ID, 'pairingWhy').text)
-        phone.tap('Forward')
-        self.assertIsNone(phone.driver.execute_script("return localStorage.getItem('tolvane-device-token')"))
+        self.assertIn('no longer paired', phone.why())
+        self.assertIsNone(phone.device())
         self.assertEqual(press_lines(self.receiver), [])
 
-    def test_theCodeForTypingPairsFromThePagesForm(self):
+    def test_aPhonesFileThatIsAFifoHoldsNothingUp(self):
+        if args.receiver.endswith('.exe'):
+            self.skipTest('no FIFO for a Windows program')
+        self.receiver.stop()
+        path = os.path.join(self.config, 'tolvane-receiver-phones.json')
+        os.mkfifo(path, 0o600)
+        # It starts, says why no phone pairs, and the remote's door steers.
+        self.receiver = Receiver(self.config)
+        wait_for(lambda: self.receiver.log_lines('is not a regular file'), 'the phones file in the log')
+        port = int(re.search(r'listening on port (\d+)', self.receiver.text()).group(1))
+        with socket.create_connection(('127.0.0.1', port)) as remote:
+            remote.sendall(b'command1')
+            wait_for(lambda: press_lines(self.receiver), 'the remote\'s press')
+        self.assertIn('command1 Forward: PgDown', press_lines(self.receiver)[0])
+
+    def test_aPhonePairedBeforeDeviceKeysIsAskedOnce(self):
+        phone = self.phone()
+        phone.open(self.page_address())
+        phone.wait_state('unpaired')
+        phone.driver.execute_script("localStorage.setItem('tolvane-device-token', 'A'.repeat(43))")
+        phone.driver.refresh()
+        phone.wait_state('unpaired')
+        self.assertIn('paired with an earlier version of Tolvane Receiver', phone.why())
+        phone.driver.refresh()
+        phone.wait_state('unpaired')
+        self.assertIn('not paired', phone.why())
+
+    def test_theCodeForTypingPairsWithTheNameGiven(self):
         wait_for(lambda: self.receiver.pairings(), 'a pairing to be printed')
         code = self.receiver.typing.split('#')[1]
         self.assertRegex(code, r'^[A-Z]{4}-[A-Z]{4}$')
         phone = self.phone()
         phone.open(self.page_address())
         phone.wait_state('unpaired')
-        field = phone.driver.find_element(By.ID, 'pairCode')
-        field.send_keys(code.lower().replace('-', ' '))
-        phone.driver.find_element(By.ID, 'pairButton').click()
+        phone.pair(name='Ana\u2019s phone', code=code.lower().replace('-', ' '))
         phone.wait_state('connected')
         phone.tap('Stop')
         wait_for(lambda: press_lines(self.receiver), 'the press')
-        self.assertIn('command4 Stop: Esc', press_lines(self.receiver)[0])
+        self.assertIn('"Ana\u2019s phone"  command4 Stop: Esc', press_lines(self.receiver)[0])
+        with open(os.path.join(self.config, 'tolvane-receiver-phones.json'), encoding='utf-8') as kept:
+            phone_kept = json.load(kept)['phones'][0]
+        self.assertEqual(phone_kept['name'], 'Ana\u2019s phone')
+        self.assertTrue(phone_kept['paired'] and phone_kept['lastUsed'])
 
     def test_twoPhonesAtOnce(self):
-        first = self.paired_phone()
-        # Each use makes a new secret, printed with a new QR code.
-        wait_for(lambda: len(self.receiver.pairings()) == 2, 'a new pairing after the first use')
-        second = self.paired_phone()
+        first = self.paired_phone(name='First')
+        # The new secret is printed only once a page that is not paired opens.
+        self.assertEqual(len(self.receiver.pairings()), 1)
+        bare = self.phone()
+        bare.open(self.page_address())
+        bare.wait_state('unpaired')
+        wait_for(lambda: len(self.receiver.pairings()) == 2, 'the pairing printed again')
+        bare.driver.refresh()
+        bare.wait_state('unpaired')
+        second = self.paired_phone(name='Second')
         first.tap('Forward')
         second.tap('Back')
         first.tap('Start')
         wait_for(lambda: len(press_lines(self.receiver)) == 3, 'three presses')
         lines = press_lines(self.receiver)
-        peers = [line.split('  ')[1].split(' ')[0] for line in lines]
-        self.assertEqual(peers[0], peers[2])
-        self.assertNotEqual(peers[0], peers[1])
         self.assertEqual([line.split('  ')[2].split(':')[0] for line in lines],
                          ['command1 Forward', 'command2 Back', 'command3 Start'])
+        self.assertEqual([re.search(r'"([^"]+)"', line).group(1) for line in lines], ['First', 'Second', 'First'])
+        # The page opened again before the second pairing asked with no new
+        # secret, and nobody asked since: nothing more was printed.
+        self.assertEqual(len(self.receiver.pairings()), 2)
+        bare.driver.refresh()
+        bare.wait_state('unpaired')
+        wait_for(lambda: len(self.receiver.pairings()) == 3, 'the new secret printed when asked')
+
+    def test_theCryptographyGivesThePublishedValues(self):
+        phone = self.phone()
+        phone.open(self.page_address())
+        phone.wait_state('unpaired')
+        result = phone.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            import('/pairingCrypto.js').then((c) => {
+              const hex = (b) => Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+              const fill = (n, v) => new Uint8Array(n).fill(v);
+              const seq = (n, from) => Uint8Array.from({length: n}, (_, i) => from + i);
+              const text = (t) => new TextEncoder().encode(t);
+              const out = {};
+              out.hmac1 = hex(c.hmacSha256(fill(20, 0x0b), text('Hi There')));
+              out.hmac2 = hex(c.hmacSha256(text('Jefe'), text('what do ya want for nothing?')));
+              out.hmac3 = hex(c.hmacSha256(fill(20, 0xaa), fill(50, 0xdd)));
+              out.hmac4 = hex(c.hmacSha256(seq(25, 1), fill(50, 0xcd)));
+              out.hmac6 = hex(c.hmacSha256(fill(131, 0xaa), text('Test Using Larger Than Block-Size Key - Hash Key First')));
+              out.hmac7 = hex(c.hmacSha256(fill(131, 0xaa), text('This is a test using a larger than block-size key '
+                + 'and a larger than block-size data. The key needs to be hashed before being used by the HMAC algorithm.')));
+              out.hkdf1 = hex(c.hkdfSha256(fill(22, 0x0b), seq(13, 0), seq(10, 0xf0), 42));
+              out.hkdf2 = hex(c.hkdfSha256(seq(80, 0), seq(80, 0x60), seq(80, 0xb0), 82));
+              out.hkdf3 = hex(c.hkdfSha256(fill(22, 0x0b), new Uint8Array(0), new Uint8Array(0), 42));
+              const challenge = fill(32, 1), nonce = fill(32, 2), secret = c.secretBytes('kxmt-rwpa');
+              const key = c.deviceKey(secret, challenge, nonce);
+              out.proof = hex(c.pairProof(secret, challenge, nonce));
+              out.key = hex(key);
+              out.hello = hex(c.helloMac(key, challenge));
+              out.press = hex(c.pressMac(key, challenge, 7, 'command1'));
+              done(out);
+            }, (e) => done({error: String(e)}));""")
+        # RFC 4231 and RFC 5869, and the receiver's own figures (tst_webRemote).
+        self.assertEqual(result, {
+            'hmac1': 'b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7',
+            'hmac2': '5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843',
+            'hmac3': '773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe',
+            'hmac4': '82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b',
+            'hmac6': '60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54',
+            'hmac7': '9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2',
+            'hkdf1': '3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865',
+            'hkdf2': 'b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e'
+                     '590e09da3275600c2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87',
+            'hkdf3': '8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8',
+            'proof': '8722e0b48878b167c71f849fe64c46f4975eb9d5cf57f0d108340e407b412e36',
+            'key': 'a55350c02dced5c788cde46517e28264ee695977ea63fecedab4534e315d8537',
+            'hello': 'f5d6816ac977e418729f341351667edda7b06ce3729ef78f60adb2fd7fa25483',
+            'press': '935ba18e2e7dee5c7183c5b51632747f10f6f7d37d986105d0d74676485c9a87',
+        })
+
+    def test_aListenerSeesNoSecretCodeOrKey(self):
+        listener = Listener(self.receiver.web_port)
+        self.addCleanup(listener.close)
+        via = 'http://127.0.0.1:%d/' % listener.port
+        # By the QR code, every button, a reload.
+        address = self.qr_address()
+        secret = address.split('#')[1]
+        qr = self.phone()
+        qr.open(via + '#' + secret)
+        qr.wait_state('unpaired')
+        qr.pair()
+        qr.wait_state('connected')
+        for caption, _ in BUTTONS:
+            qr.tap(caption)
+        wait_for(lambda: len(press_lines(self.receiver)) == len(BUTTONS), 'every press')
+        qr.driver.refresh()
+        qr.wait_state('connected')
+        # By the typed code.
+        bare = self.phone()
+        bare.open(via)
+        bare.wait_state('unpaired')
+        wait_for(lambda: len(self.receiver.pairings()) == 2, 'the pairing printed again')
+        code = self.receiver.typing.split('#')[1]
+        bare.pair(code=code)
+        bare.wait_state('connected')
+        bare.tap('Forward')
+        wait_for(lambda: len(press_lines(self.receiver)) == len(BUTTONS) + 1, 'the typed phone\'s press')
+        capture = listener.capture()
+        # What it saw is the real exchange, unmasked ...
+        self.assertIn(b'"press":"command12"', capture)
+        self.assertIn(b'"challenge":"', capture)
+        self.assertIn(b'"pair":{"nonce":"', capture)
+        self.assertIn(b'"hello":{"id":"', capture)
+        # ... and holds neither secret, nor code, nor either key, in any spelling.
+        keys = [json.loads(phone.device())['key'] for phone in (qr, bare)]
+        spellings = [secret, code, code.replace('-', ''), code.lower(), code.replace('-', '').lower()]
+        for key in keys:
+            raw = base64.urlsafe_b64decode(key + '=')
+            spellings += [key, base64.b64encode(raw).decode(), raw.hex()]
+            self.assertNotIn(raw, capture)
+        for spelling in spellings:
+            self.assertNotIn(spelling.encode(), capture, spelling)
 
 
 class UnderXvfbTest(unittest.TestCase):
     """A tap on Forward becomes Page Down at a focused window."""
 
     def setUp(self):
+        if not args.watcher or not shutil.which('Xvfb'):
+            self.skipTest('no Xvfb or no key watcher')
         self.folder = tempfile.mkdtemp(prefix='tolvane-browser-x-')
         self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', '1', '-nolisten', 'tcp', '-screen', '0', '640x480x24'],
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -446,19 +766,36 @@ class UnderXvfbTest(unittest.TestCase):
         printed, code = wait_for(lambda: self.receiver.pairings(), 'a pairing')[0]
         self.phone = Phone(self.folder)
         self.phone.open(read_qr_code(code, self.folder))
+        self.phone.wait_state('unpaired')
+        self.phone.pair()
         self.phone.wait_state('connected')
         self.phone.tap('Forward')
         wait_for(lambda: self.keys, 'a key at the test window')
         self.assertEqual(self.keys, ['Next'])
 
 
+def case_names():
+    loader = unittest.TestLoader()
+    return [name.split('.', 1)[1] for suite in loader.loadTestsFromModule(sys.modules[__name__])
+            for test in suite for name in [test.id()]]
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()
-    parser.add_argument('--receiver', required=True)
-    parser.add_argument('--watcher', required=True)
+    parser.add_argument('--receiver')
+    parser.add_argument('--watcher')
+    parser.add_argument('--list', action='store_true', help='print the cases, one a line, and end')
     args, rest = parser.parse_known_args()
-    for program in ('chromium', 'chromedriver', 'zbarimg', 'Xvfb'):
+    if args.list:
+        print('\n'.join(case_names()))
+        return 0
+    if not args.receiver:
+        parser.error('--receiver PATH is needed')
+    if webdriver is None:
+        print('SKIP: no Selenium (install python3-selenium)')
+        return SKIP
+    for program in ('chromium', 'chromedriver', 'zbarimg'):
         if not shutil.which(program):
             print('SKIP: no %s (the setup script installs it)' % program)
             return SKIP
@@ -469,7 +806,12 @@ def main():
     for name, sub in (('HOME', ''), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
                       ('XDG_DATA_HOME', 'data')):
         os.environ[name] = os.path.join(home, sub) if sub else home
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    try:
+        result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        return SKIP
     return 0 if result.wasSuccessful() else 1
 
 

@@ -22,6 +22,10 @@
 #include <QtTest>
 #include <memory>
 
+#if defined(TOLVANE_WEB_REMOTE)
+#include "pairedWithTheQrCode.h"
+#endif
+
 Q_DECLARE_METATYPE(TrustAnswer)
 
 // The receiver's window over a real receiver on loopback, with the real
@@ -46,6 +50,7 @@ class tst_frmReceiver : public QObject
     void saysWhyNoKeysCanBeMade();
     void showsThePhonesPairingCodeOnlyWhenAsked();
     void listsThePairedPhonesAndRemovesOne();
+    void saysWhenThePhonesFileCannotBeKept();
 
   private:
     void start(const QString &problem = QString());
@@ -344,8 +349,33 @@ void tst_frmReceiver::showsThePhonesPairingCodeOnlyWhenAsked()
         QVERIFY(read.waitForFinished(20000));
         QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), web.pairingAddress());
     }
-    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Test phone")));
+    QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Test phone")));
     QTRY_VERIFY(!code->isVisible());
+#endif
+}
+
+// A phones file that cannot be read stops nothing, and the window says why.
+void tst_frmReceiver::saysWhenThePhonesFileCannotBeKept()
+{
+#if !defined(TOLVANE_WEB_REMOTE)
+    QSKIP("built without the browser remote");
+#else
+    start();
+    const QString path = rig->folder.filePath(QStringLiteral("phones-broken.json"));
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a list");
+    broken.close();
+    PhonePairing pairing(path);
+    WebRemote web(
+        QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
+        [](const QString &, const QString &) {});
+    web.listen();
+    PhonePairingPanel::showIn(*window, web, pairing);
+    auto *problem = control<QLabel>(QStringLiteral("lblProblem"));
+    QTRY_VERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(QLatin1String("is not a list of paired phones")),
+             qPrintable(problem->text()));
 #endif
 }
 
@@ -360,9 +390,9 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
         QHostAddress::LocalHost, 0, AllowList::localNetworks(), pairing, [](const QString &, std::size_t) {},
         [](const QString &, const QString &) {});
     web.listen();
-    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone before the window")));
+    QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Phone before the window")));
     PhonePairingPanel::showIn(*window, web, pairing);
-    QVERIFY(pairing.trade(pairing.secret(), QStringLiteral("Phone after it")));
+    QVERIFY(pairedWithTheQrCode(pairing, QStringLiteral("Phone after it")));
 
     auto *phones = control<QListWidget>(QStringLiteral("lstPhones"));
     auto *remove = control<QPushButton>(QStringLiteral("cmdRemovePhone"));
@@ -370,6 +400,11 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
     QCOMPARE(phones->count(), 2);
     QVERIFY(phones->item(0)->text().startsWith(QLatin1String("Phone before the window")));
     QVERIFY(phones->item(1)->text().startsWith(QLatin1String("Phone after it")));
+    // Two phones of one kind are told apart by their names, and by when
+    // they were paired and last used.
+    QVERIFY2(phones->item(1)->text().contains(QLatin1String(", paired "))
+                 && phones->item(1)->text().contains(QLatin1String(", last used ")),
+             qPrintable(phones->item(1)->text()));
     QVERIFY(!remove->isEnabled());
 
     QSignalSpy removed(&pairing, &PhonePairing::phoneRemoved);

@@ -4,6 +4,7 @@
 #include "platform/make/makeLoginStart.h"
 #include "receiver/window/frmReceiver.h"
 #if defined(TOLVANE_WEB_REMOTE)
+#include "pairedWithTheQrCode.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
 #include "receiver/window/PhonePairingPanel.h"
@@ -119,7 +120,7 @@ void tst_frmReceiverFits::pair(int phones)
 #if defined(TOLVANE_WEB_REMOTE)
     pairing = std::make_unique<PhonePairing>(folder.filePath(QStringLiteral("phones.json")));
     for (int i = 0; i < phones; ++i)
-        QVERIFY(pairing->trade(pairing->secret(), QStringLiteral("Chrome on Android %1").arg(i + 1)));
+        QVERIFY(pairedWithTheQrCode(*pairing, QStringLiteral("Chrome on Android %1").arg(i + 1)));
     web = std::make_unique<WebRemote>(
         QHostAddress(QStringLiteral("127.0.0.1")), 0, AllowList::localNetworks(), *pairing,
         [](const QString &, std::size_t) {}, [](const QString &, const QString &) {});

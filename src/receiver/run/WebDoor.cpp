@@ -29,11 +29,20 @@ void WebDoor::open(const ReceiverOptions &options, Receiver &receiver, const Rec
 {
     if (!options.web)
         return;
-    try {
-        parts->pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
-    } catch (const TolvaneError &error) {
-        throw ListenFailure{2, error.description()};
-    }
+    // A phones file that cannot be read or written stops no key: it is said
+    // in the log (and the window), and pairing waits until it is mended.
+    parts->pairing = std::make_unique<PhonePairing>(PhonePairing::defaultPath());
+    PhonePairing *pairing = parts->pairing.get();
+    if (!pairing->problem().isEmpty())
+        log(QStringLiteral("-"), pairing->problem());
+    QObject::connect(pairing, &PhonePairing::problemChanged, pairing, [pairing, log]() {
+        if (!pairing->problem().isEmpty())
+            log(QStringLiteral("-"), pairing->problem());
+    });
+    if (pairing->oldPhonesRemoved() > 0)
+        log(QStringLiteral("-"), QStringLiteral("%1 phones paired by an earlier version were removed: each "
+                                                "is asked to pair again")
+                                     .arg(pairing->oldPhonesRemoved()));
     parts->web = std::make_unique<WebRemote>(
         options.webAddress, options.webPort, options.allowed, *parts->pairing,
         [&receiver](const QString &source, std::size_t row) { receiver.press(source, row); }, log);
@@ -55,8 +64,16 @@ void WebDoor::open(const ReceiverOptions &options, Receiver &receiver, const Rec
         constexpr bool asciiOnly = false;
 #endif
         WebRemote *web = parts->web.get();
-        const auto printPairing = [web, out]() { out(web->pairingText(asciiOnly)); };
-        QObject::connect(parts->pairing.get(), &PhonePairing::secretChanged, web, printPairing);
+        // Printed again only when a new secret is in force and a page that
+        // is not paired is open: someone is there to scan it.
+        auto printed = std::make_shared<QString>();
+        const auto printPairing = [web, pairing, printed, out]() {
+            if (*printed == pairing->secret())
+                return;
+            *printed = pairing->secret();
+            out(web->pairingText(asciiOnly));
+        };
+        QObject::connect(web, &WebRemote::pairingWanted, web, printPairing);
         printPairing();
     }
 }

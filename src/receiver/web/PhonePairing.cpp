@@ -4,15 +4,14 @@
 #include "receiver/web/PhonePairing.h"
 
 #include "platform/TolvaneError.h"
+#include "receiver/web/PairingCrypto.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -21,39 +20,12 @@ namespace {
 // No I, L or O: nothing to mistake for a digit on a phone's keyboard.
 constexpr char codeAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ";
 constexpr int codeAlphabetSize = sizeof codeAlphabet - 1;
+constexpr qint64 maxFileBytes = 1 << 20;
 
-QByteArray systemRandomBytes(int count)
+QString base64(const QByteArray &bytes)
 {
-    QByteArray bytes(count, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-    return bytes;
-}
-
-QString hashOf(const QString &token)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-// Takes as long whatever the first difference, so that the time of a wrong
-// try tells nothing about the secret.
-bool sameSecret(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char differ = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return differ == 0;
-}
-
-// What a person types may be in small letters, with a dash or blanks.
-QByteArray plainCode(const QString &text)
-{
-    QByteArray code;
-    for (const QChar c : text)
-        if (c.isLetter())
-            code += static_cast<char>(c.toUpper().toLatin1());
-    return code;
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
@@ -62,28 +34,63 @@ PhonePairing::PhonePairing(const QString &path, QObject *parent)
     : QObject(parent)
     , path(path)
 {
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw TolvaneError(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(file.read(1 << 20), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            throw TolvaneError(
-                QStringLiteral("%1 is not a list of paired phones; remove it to pair again").arg(path));
-        for (const QJsonValue &value : document.object().value(QStringLiteral("phones")).toArray()) {
-            const QJsonObject phone = value.toObject();
-            const QString id = phone.value(QStringLiteral("tokenSha256")).toString();
-            if (id.size() != 64)
-                continue;
-            list.append(
-                {id, cleanName(phone.value(QStringLiteral("name")).toString()),
-                 QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate)});
-        }
-    }
+    clock.start();
+    load();
     renewTimer.setInterval(renewMilliseconds);
     connect(&renewTimer, &QTimer::timeout, this, &PhonePairing::renew);
     renew();
+}
+
+void PhonePairing::load()
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    unreadable = true;
+    // A FIFO or a device would hold the start up, or never end.
+    if (!info.isFile()) {
+        setProblem(QStringLiteral("%1 is not a regular file: no phone is let in or paired until it is "
+                                  "replaced")
+                       .arg(path));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setProblem(QStringLiteral("%1 cannot be read: %2; no phone is let in or paired until it can")
+                       .arg(path, file.errorString()));
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(maxFileBytes), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        setProblem(QStringLiteral("%1 is not a list of paired phones; remove it to pair again").arg(path));
+        return;
+    }
+    unreadable = false;
+    for (const QJsonValue &value : document.object().value(QStringLiteral("phones")).toArray()) {
+        const QJsonObject phone = value.toObject();
+        const QByteArray key = QByteArray::fromBase64(
+            phone.value(QStringLiteral("key")).toString().toLatin1(), QByteArray::Base64UrlEncoding);
+        const QString id = phone.value(QStringLiteral("id")).toString();
+        if (key.size() != PairingCrypto::keyBytes || id.size() != 2 * idBytes) {
+            // A phone paired by an earlier version kept a token that anyone
+            // listening could have seen: it must pair again.
+            if (phone.contains(QStringLiteral("tokenSha256")))
+                ++oldRemoved;
+            continue;
+        }
+        list.append(
+            {id, key, cleanName(phone.value(QStringLiteral("name")).toString()),
+             QDateTime::fromString(phone.value(QStringLiteral("paired")).toString(), Qt::ISODate),
+             QDateTime::fromString(phone.value(QStringLiteral("lastUsed")).toString(), Qt::ISODateWithMs)});
+    }
+    if (oldRemoved > 0) {
+        try {
+            save();
+        } catch (const TolvaneError &failure) {
+            setProblem(failure.description());
+        }
+    }
 }
 
 QString PhonePairing::code() const
@@ -93,74 +100,118 @@ QString PhonePairing::code() const
 
 void PhonePairing::renew()
 {
-    longSecret =
-        QString::fromLatin1(systemRandomBytes(secretBytes)
-                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    longSecret = base64(PairingCrypto::randomBytes(secretBytes));
     shortCode.clear();
     // Rejection sampling: every letter equally likely.
     while (shortCode.size() < codeLetters) {
-        const auto byte = static_cast<unsigned char>(systemRandomBytes(1).at(0));
+        const auto byte = static_cast<unsigned char>(PairingCrypto::randomBytes(1).at(0));
         if (byte < 256 - 256 % codeAlphabetSize)
             shortCode += QLatin1Char(codeAlphabet[byte % codeAlphabetSize]);
     }
-    wrongTries = 0;
     renewTimer.start();
     emit secretChanged();
 }
 
-std::optional<QString> PhonePairing::trade(const QString &offered, const QString &name)
+PhonePairing::Result PhonePairing::pair(const QHostAddress &from, const QByteArray &challenge,
+                                        const QByteArray &nonce, const QByteArray &proof, const QString &name)
 {
-    const QByteArray asSent = offered.toLatin1();
-    const bool right =
-        (offered.size() == longSecret.size() && sameSecret(asSent, longSecret.toLatin1()))
-        || (plainCode(offered).size() == codeLetters && sameSecret(plainCode(offered), shortCode.toLatin1()));
+    Result result;
+    QByteArray secret = longSecret.toLatin1();
+    // The QR code's 160 bits cannot be guessed: it is always checked.
+    bool right = PairingCrypto::same(proof, PairingCrypto::pairProof(secret, challenge, nonce));
     if (!right) {
-        if (++wrongTries >= wrongTriesAllowed) {
-            emit tooManyWrongSecrets();
-            renew();
+        const qint64 now = clock.elapsed();
+        result.waitMilliseconds = guesses.waitFor(from, now);
+        if (result.waitMilliseconds > 0) {
+            result.outcome = Outcome::Wait;
+            return result;
         }
-        return std::nullopt;
+        secret = shortCode.toLatin1();
+        right = PairingCrypto::same(proof, PairingCrypto::pairProof(secret, challenge, nonce));
+        if (!right) {
+            guesses.wrong(from, now);
+            result.outcome = Outcome::Wrong;
+            return result;
+        }
     }
-    const QString token =
-        QString::fromLatin1(systemRandomBytes(tokenBytes)
-                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    guesses.right(from);
+    if (unreadable) {
+        result.outcome = Outcome::CannotKeep;
+        result.problem = fileProblem;
+        return result;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const PairedPhone phone{QString::fromLatin1(PairingCrypto::randomBytes(idBytes).toHex()),
+                            PairingCrypto::deviceKey(secret, challenge, nonce), cleanName(name), now, now};
     // The oldest phone makes room: a list that only grows would be a way to
     // fill the settings file.
-    if (list.size() >= maxPhones) {
-        const QString oldest = list.first().id;
+    const QList<PairedPhone> before = list;
+    if (list.size() >= maxPhones)
         list.removeFirst();
-        emit phoneRemoved(oldest);
-    }
-    list.append({hashOf(token), cleanName(name), QDateTime::currentDateTimeUtc()});
+    list.append(phone);
     try {
         save();
-    } catch (const TolvaneError &) {
-        list.removeLast();
-        throw;
+    } catch (const TolvaneError &failure) {
+        list = before;
+        setProblem(failure.description());
+        result.outcome = Outcome::CannotKeep;
+        result.problem = failure.description();
+        return result;
     }
+    setProblem(QString());
+    if (before.size() >= maxPhones)
+        emit phoneRemoved(before.first().id);
     renew();
     emit phonesChanged();
-    return token;
+    result.outcome = Outcome::Paired;
+    result.phone = phone;
+    return result;
 }
 
-std::optional<PairedPhone> PhonePairing::phoneOf(const QString &token) const
+std::optional<PairedPhone> PhonePairing::phoneOf(const QString &id) const
 {
-    if (token.isEmpty() || token.size() > 2 * tokenBytes)
-        return std::nullopt;
-    const QByteArray id = hashOf(token).toLatin1();
     for (const PairedPhone &phone : list)
-        if (sameSecret(id, phone.id.toLatin1()))
+        if (phone.id == id)
             return phone;
     return std::nullopt;
 }
 
-void PhonePairing::remove(const QString &id)
+void PhonePairing::markUsed(const QString &id)
 {
+    for (PairedPhone &phone : list) {
+        if (phone.id != id)
+            continue;
+        const QDateTime before = phone.lastUsed;
+        phone.lastUsed = QDateTime::currentDateTimeUtc();
+        try {
+            save();
+            setProblem(QString());
+        } catch (const TolvaneError &failure) {
+            // The phone still steers; only its last use is not kept.
+            phone.lastUsed = before;
+            setProblem(failure.description());
+        }
+        emit phonesChanged();
+        return;
+    }
+}
+
+void PhonePairing::remove(const QString &which)
+{
+    // A copy: the caller's may be the very entry taken out below.
+    const QString id = which;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).id != id)
             continue;
-        list.removeAt(i);
-        save();
+        const PairedPhone removed = list.takeAt(i);
+        try {
+            save();
+        } catch (const TolvaneError &failure) {
+            list.insert(i, removed);
+            setProblem(failure.description());
+            throw;
+        }
+        setProblem(QString());
         emit phoneRemoved(id);
         emit phonesChanged();
         return;
@@ -171,17 +222,37 @@ void PhonePairing::save() const
 {
     QJsonArray phones;
     for (const PairedPhone &phone : list)
-        phones.append(QJsonObject{{QStringLiteral("tokenSha256"), phone.id},
+        phones.append(QJsonObject{{QStringLiteral("id"), phone.id},
+                                  {QStringLiteral("key"), base64(phone.key)},
                                   {QStringLiteral("name"), phone.name},
-                                  {QStringLiteral("paired"), phone.paired.toString(Qt::ISODate)}});
+                                  {QStringLiteral("paired"), phone.paired.toString(Qt::ISODate)},
+                                  {QStringLiteral("lastUsed"), phone.lastUsed.toString(Qt::ISODateWithMs)}});
+    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("phones"), phones}}).toJson();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written beside and put in place whole, or not at all: the file before stays.
     QSaveFile file(path);
+    const auto failed = [this, &file]() {
+        return TolvaneError(
+            QStringLiteral("the paired phones cannot be kept in %1: %2").arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw TolvaneError(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        throw failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("phones"), phones}}).toJson());
+    if (file.write(text) != text.size() || !file.flush()) {
+        const TolvaneError error = failed();
+        file.cancelWriting();
+        throw error;
+    }
     if (!file.commit())
-        throw TolvaneError(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        throw failed();
+}
+
+void PhonePairing::setProblem(const QString &text)
+{
+    if (text == fileProblem)
+        return;
+    fileProblem = text;
+    emit problemChanged();
 }
 
 QString PhonePairing::defaultPath()

@@ -58,7 +58,19 @@ std::optional<RemotePage::File> RemotePage::file(const QByteArray &path)
         return File{"text/html; charset=utf-8", html()};
     if (path == "/remote.css")
         return File{"text/css; charset=utf-8", resource("remote.css")};
-    if (path == "/remote.js")
-        return File{"text/javascript; charset=utf-8", resource("remote.js")};
+    // The scripts: the page's own, and the hashes vendored beside them.
+    static const char *const scripts[] = {
+        "remote.js",
+        "pairingCrypto.js",
+        "vendor/noble-hashes/_md.js",
+        "vendor/noble-hashes/_u64.js",
+        "vendor/noble-hashes/hkdf.js",
+        "vendor/noble-hashes/hmac.js",
+        "vendor/noble-hashes/sha2.js",
+        "vendor/noble-hashes/utils.js",
+    };
+    for (const char *script : scripts)
+        if (path == QByteArray("/") + script)
+            return File{"text/javascript; charset=utf-8", resource(script)};
     return std::nullopt;
 }

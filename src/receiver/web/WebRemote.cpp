@@ -4,10 +4,11 @@
 #include "receiver/web/WebRemote.h"
 
 #include "platform/TolvaneError.h"
+#include "receiver/core/Receiver.h"
 #include "receiver/web/HttpRequest.h"
+#include "receiver/web/PairingCrypto.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/QrCode.h"
-#include "receiver/core/Receiver.h"
 #include "receiver/web/RemotePage.h"
 #include "words/commandTable.h"
 
@@ -17,6 +18,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +46,19 @@ QByteArray reasonPhrase(int status)
     default:
         return "Error";
     }
+}
+
+QString base64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray fromBase64(const QJsonValue &value)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        value.toString().toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded : QByteArray();
 }
 
 } // namespace
@@ -121,18 +137,23 @@ QrCode WebRemote::pairingCode() const
 
 QString WebRemote::pairingText(bool asciiOnly) const
 {
-    return QStringLiteral("To pair a phone, scan this code with it, or open on it\n  %1\n"
-                          "or type into its browser\n  %2\n(used once; a new one comes in %3 minutes)\n")
+    return QStringLiteral(
+               "To pair a phone, scan this code with it, or open on it\n  %1\n"
+               "or type into its browser\n  %2\n(used once, for %3 minutes at most; a new one is printed "
+               "when "
+               "a phone that is not paired opens the page)\nOn a shared network, scan the QR code: a typed "
+               "code can be worked out by someone who records the network's traffic.\n")
                .arg(pairingAddress(), typingAddress())
                .arg(PhonePairing::renewMilliseconds / 60000)
            + pairingCode().terminalText(asciiOnly);
 }
 
-bool WebRemote::isOwnHost(const QByteArray &host) const
+bool WebRemote::isOwnHost(const QByteArray &host, const QHostAddress &local) const
 {
     QByteArray name = host;
     QByteArray portText;
-    if (host.startsWith('[')) {
+    const bool bracketed = host.startsWith('[');
+    if (bracketed) {
         const qsizetype close = host.indexOf(']');
         if (close < 0)
             return false;
@@ -150,15 +171,23 @@ bool WebRemote::isOwnHost(const QByteArray &host) const
     }
     bool ok = true;
     const uint port = portText.isEmpty() ? 80 : portText.toUInt(&ok);
-    if (!ok || port != server.serverPort())
+    if (!ok || port != server.serverPort() || (!portText.isEmpty() && portText.startsWith('0')))
         return false;
     if (name.compare("localhost", Qt::CaseInsensitive) == 0)
         return true;
     QHostAddress address;
-    // Only the plain forms of an address: no "0x7f.1" that a name could look like.
-    if (!address.setAddress(QString::fromLatin1(name)) || name.contains('%'))
+    if (name.contains('%') || !address.setAddress(QString::fromLatin1(name)))
         return false;
-    return host.startsWith('[') == (address.protocol() == QAbstractSocket::IPv6Protocol);
+    // Only the plain form: "127.1", "0x7f.1" or "2130706433" could be a
+    // name that a page elsewhere made to look like an address.
+    if (address.toString().compare(QString::fromLatin1(name), Qt::CaseInsensitive) != 0
+        || bracketed != (address.protocol() == QAbstractSocket::IPv6Protocol))
+        return false;
+    if (address == plainAddress(local))
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.begin(), own.end(),
+                       [&address](const QHostAddress &mine) { return plainAddress(mine) == address; });
 }
 
 void WebRemote::server_newConnection()
@@ -171,6 +200,7 @@ void WebRemote::server_newConnection()
             continue;
         }
         open.insert(socket, plainAddress(socket->peerAddress()));
+        strangers.append(socket);
         waitingForHead.insert(socket);
         // The head and nothing more is buffered until it has been read.
         socket->setReadBufferSize(HttpRequest::maxHeadBytes + 1);
@@ -195,24 +225,44 @@ bool WebRemote::admit(QTcpSocket *socket, const QString &peer)
         return false;
     }
     int fromThere = 0;
-    for (const QHostAddress &other : std::as_const(open))
-        fromThere += other == address ? 1 : 0;
+    for (QObject *other : std::as_const(strangers))
+        fromThere += open.value(other) == address ? 1 : 0;
     const QString key = address.toString();
-    if (fromThere < maxConnectionsPerAddress && open.size() < maxConnections) {
+    if (fromThere < maxConnectionsPerAddress && strangers.size() < maxConnections) {
         limitLogged.remove(key);
         return true;
     }
+    makeRoom(address, fromThere >= maxConnectionsPerAddress);
     // Said once until the address is below the limit again.
     if (!limitLogged.contains(key)) {
         limitLogged.insert(key);
         log(peer, fromThere >= maxConnectionsPerAddress
-                      ? QStringLiteral("browser remote refused: %1 connections from one address at once is "
-                                       "the limit")
+                      ? QStringLiteral("browser remote: %1 connections from one address that have shown no "
+                                       "key is the limit: the oldest is closed for the newest")
                             .arg(maxConnectionsPerAddress)
-                      : QStringLiteral("browser remote refused: %1 connections at once is the limit")
+                      : QStringLiteral("browser remote: %1 connections that have shown no key is the limit: "
+                                       "the oldest is closed for the newest")
                             .arg(maxConnections));
     }
-    return false;
+    return true;
+}
+
+// A stranger that holds a place is let go for one that has just come, so
+// that holding connections open keeps nobody out for long.
+void WebRemote::makeRoom(const QHostAddress &address, bool fromThere)
+{
+    for (qsizetype i = 0; i < strangers.size(); ++i) {
+        QObject *oldest = strangers.at(i);
+        if (fromThere && open.value(oldest) != address)
+            continue;
+        strangers.removeAt(i);
+        open.remove(oldest);
+        waitingForHead.remove(oldest);
+        // Its own signals come once this handler has returned.
+        if (auto *tcp = qobject_cast<QTcpSocket *>(oldest))
+            QMetaObject::invokeMethod(tcp, &QTcpSocket::abort, Qt::QueuedConnection);
+        return;
+    }
 }
 
 void WebRemote::socket_readyRead()
@@ -235,7 +285,7 @@ void WebRemote::socket_readyRead()
         refuse(socket, request.status(), QString());
         return;
     }
-    if (!isOwnHost(request.header("host"))) {
+    if (!isOwnHost(request.header("host"), socket->localAddress())) {
         refuse(socket, 403, QStringLiteral("a request for another host"));
         return;
     }
@@ -299,9 +349,12 @@ void WebRemote::upgrade(QTcpSocket *socket, const HttpRequest &request)
         return;
     }
     // Qt's handshake takes the socket from here on; it stays counted until it goes.
+    upgrading.insert(peerText(socket->peerAddress(), socket->peerPort()), socket);
     disconnect(socket, &QTcpSocket::readyRead, this, &WebRemote::socket_readyRead);
     disconnect(socket, &QTcpSocket::disconnected, this, &WebRemote::socket_disconnected);
     connect(socket, &QTcpSocket::disconnected, this, &WebRemote::upgraded_disconnected);
+    // Before Qt's own reading, so that each frame is looked at before it is taken.
+    connect(socket, &QTcpSocket::readyRead, this, &WebRemote::upgraded_readyRead);
     webSockets.handleConnection(socket);
 }
 
@@ -311,16 +364,72 @@ void WebRemote::socket_disconnected()
         socket->deleteLater();
 }
 
+// A client's frames must be masked (RFC 6455, 5.1), and Qt's WebSocket
+// does not check it: whatever is unmasked closes the connection.
+void WebRemote::upgraded_readyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    const auto found = frames.find(socket);
+    if (found == frames.end())
+        return;
+    FrameWatch &watch = *found;
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    watch.peekEnd = watch.start + bytes.size();
+    while (watch.next >= watch.start && watch.next + 2 <= watch.peekEnd) {
+        const qsizetype at = watch.next - watch.start;
+        const auto second = static_cast<quint8>(bytes.at(at + 1));
+        if ((second & 0x80) == 0) {
+            frames.erase(found);
+            log(peerText(socket->peerAddress(), socket->peerPort()),
+                QStringLiteral("browser remote: closed, a frame that was not masked"));
+            socket->abort();
+            return;
+        }
+        qint64 length = second & 0x7f;
+        qsizetype head = 2;
+        if (length >= 126) {
+            head = length == 126 ? 4 : 10;
+            if (at + head > bytes.size())
+                break;
+            length = 0;
+            for (qsizetype i = 2; i < head; ++i)
+                length = (length << 8) | static_cast<quint8>(bytes.at(at + i));
+            // Qt closes a frame this long itself; only its end need not be found.
+            if (length > maxMessageBytes) {
+                frames.erase(found);
+                return;
+            }
+        }
+        watch.next += head + 4 + length;
+    }
+}
+
+void WebRemote::upgraded_readDone()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    const auto found = frames.find(socket);
+    if (found != frames.end())
+        found->start = found->peekEnd - socket->bytesAvailable();
+}
+
 void WebRemote::upgraded_disconnected()
 {
-    waitingForHead.remove(sender());
-    open.remove(sender());
+    socket_destroyed(sender());
 }
 
 void WebRemote::socket_destroyed(QObject *socket)
 {
     waitingForHead.remove(socket);
     open.remove(socket);
+    strangers.removeOne(socket);
+    knownSockets.remove(socket);
+    frames.remove(socket);
+    for (auto it = upgrading.begin(); it != upgrading.end();) {
+        if (it.value() == socket)
+            it = upgrading.erase(it);
+        else
+            ++it;
+    }
 }
 
 void WebRemote::webSockets_newConnection()
@@ -329,16 +438,31 @@ void WebRemote::webSockets_newConnection()
         socket->setParent(this);
         socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
         socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
-        pages.insert(socket, Page{peerText(socket->peerAddress(), socket->peerPort()), QString(), QString()});
+        const QString peer = peerText(socket->peerAddress(), socket->peerPort());
+        Page page;
+        page.peer = peer;
+        page.address = plainAddress(socket->peerAddress());
+        page.tcp = upgrading.take(peer);
+        if (auto *tcp = qobject_cast<QTcpSocket *>(page.tcp)) {
+            // After Qt's own reading: what it left is where the next look starts.
+            frames.insert(tcp, FrameWatch{});
+            connect(tcp, &QTcpSocket::readyRead, this, &WebRemote::upgraded_readDone);
+        }
+        page.challenge = PairingCrypto::randomBytes(PairingCrypto::challengeBytes);
+        pages.insert(socket, page);
         connect(socket, &QWebSocket::textMessageReceived, this, &WebRemote::page_textMessageReceived);
         connect(socket, &QWebSocket::binaryMessageReceived, this, &WebRemote::page_binaryMessageReceived);
         connect(socket, &QWebSocket::disconnected, this, &WebRemote::page_disconnected);
         // A page that says nothing is gone soon.
         QTimer::singleShot(helloMilliseconds, socket, [this, socket]() {
-            const auto page = pages.constFind(socket);
-            if (page != pages.cend() && page->phoneId.isEmpty())
+            const auto found = pages.constFind(socket);
+            if (found != pages.cend() && found->phoneId.isEmpty())
                 unpaired(socket, QStringLiteral("silent"));
         });
+        // Fresh for each connection: nothing recorded from another answers it.
+        socket->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("challenge"), base64(page.challenge)}})
+                .toJson(QJsonDocument::Compact)));
         emit pagesChanged();
     }
 }
@@ -350,19 +474,35 @@ void WebRemote::page_textMessageReceived(const QString &text)
     if (found == pages.end())
         return;
     Page &page = *found;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    const QJsonObject message = document.object();
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     if (message.contains(QLatin1String("press"))) {
         if (page.phoneId.isEmpty())
             unpaired(socket, QStringLiteral("not-paired"));
         else
-            pressFrom(socket, page, message.value(QLatin1String("press")).toString());
+            pressFrom(socket, page, message);
         return;
     }
-    if (page.phoneId.isEmpty()
-        && (message.contains(QLatin1String("pair")) || message.contains(QLatin1String("token")))) {
-        hello(socket, page, message);
-        return;
+    if (page.phoneId.isEmpty()) {
+        if (message.value(QLatin1String("pair")).isObject()) {
+            pairFrom(socket, page, message);
+            return;
+        }
+        if (message.value(QLatin1String("hello")).isObject()) {
+            hello(socket, page, message);
+            return;
+        }
+        if (message.contains(QLatin1String("token"))) {
+            // A page from before the device keys: its token may have been seen.
+            log(page.peer, QStringLiteral("browser remote: a phone paired by an earlier version: asked to "
+                                          "pair again"));
+            unpaired(socket, QStringLiteral("pair-again"));
+            return;
+        }
+        if (message.value(QLatin1String("ask")).toString() == QLatin1String("pair")) {
+            emit pairingWanted();
+            unpaired(socket, QStringLiteral("no-key"));
+            return;
+        }
     }
     log(page.peer, QStringLiteral("browser remote: closed, a message it does not take"));
     socket->close(QWebSocketProtocol::CloseCodeProtocolError);
@@ -374,60 +514,118 @@ void WebRemote::page_binaryMessageReceived(const QByteArray &)
     socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported);
 }
 
-void WebRemote::hello(QWebSocket *socket, Page &page, const QJsonObject &message)
+void WebRemote::pairFrom(QWebSocket *socket, Page &page, const QJsonObject &message)
 {
-    const QString name = PhonePairing::cleanName(message.value(QLatin1String("name")).toString());
-    if (message.contains(QLatin1String("pair"))) {
-        std::optional<QString> token;
-        try {
-            token = pairing.trade(message.value(QLatin1String("pair")).toString(), name);
-        } catch (const TolvaneError &error) {
-            log(page.peer, QStringLiteral("browser remote: cannot pair: %1").arg(error.description()));
-            unpaired(socket, QStringLiteral("cannot-keep"));
-            return;
-        }
-        if (!token) {
-            log(page.peer, QStringLiteral("browser remote: a wrong or used pairing secret"));
-            unpaired(socket, QStringLiteral("wrong-secret"));
-            return;
-        }
-        const std::optional<PairedPhone> phone = pairing.phoneOf(*token);
-        page.phoneId = phone->id;
-        page.name = phone->name;
-        log(page.peer, QStringLiteral("paired the phone \"%1\"").arg(page.name));
-        socket->sendTextMessage(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("paired"), *token},
-                                                        {QStringLiteral("name"), page.name}})
-                                  .toJson(QJsonDocument::Compact)));
-        emit pagesChanged();
+    const QJsonObject pair = message.value(QLatin1String("pair")).toObject();
+    const QByteArray nonce = fromBase64(pair.value(QLatin1String("nonce")));
+    const QByteArray proof = fromBase64(pair.value(QLatin1String("proof")));
+    if (nonce.size() != PairingCrypto::nonceBytes || proof.size() != PairingCrypto::macBytes) {
+        log(page.peer, QStringLiteral("browser remote: closed, a message it does not take"));
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return;
     }
-    const std::optional<PairedPhone> phone =
-        pairing.phoneOf(message.value(QLatin1String("token")).toString());
-    if (!phone) {
-        log(page.peer, QStringLiteral("browser remote: a page with no valid token"));
-        unpaired(socket, QStringLiteral("unknown-token"));
+    const PhonePairing::Result result = pairing.pair(page.address, page.challenge, nonce, proof,
+                                                     message.value(QLatin1String("name")).toString());
+    switch (result.outcome) {
+    case PhonePairing::Outcome::Wait:
+        log(page.peer, QStringLiteral("browser remote: a pairing code before its wait was over: not tried"));
+        unpaired(socket, QStringLiteral("wait"), result.waitMilliseconds);
         return;
+    case PhonePairing::Outcome::Wrong:
+        log(page.peer, QStringLiteral("browser remote: a wrong or used pairing code"));
+        unpaired(socket, QStringLiteral("wrong-code"));
+        return;
+    case PhonePairing::Outcome::CannotKeep:
+        log(page.peer, QStringLiteral("browser remote: cannot pair: %1").arg(result.problem));
+        unpaired(socket, QStringLiteral("cannot-keep"));
+        return;
+    case PhonePairing::Outcome::Paired:
+        break;
     }
-    page.phoneId = phone->id;
-    page.name = phone->name;
-    log(page.peer, QStringLiteral("the phone \"%1\" connected").arg(page.name));
+    page.phoneId = result.phone.id;
+    page.key = result.phone.key;
+    page.name = result.phone.name;
+    known(page);
+    log(page.peer, QStringLiteral("paired the phone \"%1\"").arg(page.name));
     socket->sendTextMessage(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("ready"), page.name}}).toJson(QJsonDocument::Compact)));
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("paired"), QJsonObject{{QStringLiteral("id"), page.phoneId},
+                                                               {QStringLiteral("name"), page.name}}}})
+            .toJson(QJsonDocument::Compact)));
     emit pagesChanged();
 }
 
-void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QString &word)
+void WebRemote::hello(QWebSocket *socket, Page &page, const QJsonObject &message)
 {
-    for (std::size_t row = 0; row < commandTable.size(); ++row) {
-        if (word != QLatin1String(commandTable[row].word))
-            continue;
-        if (withinPressRate(page))
-            press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
+    const QJsonObject hello = message.value(QLatin1String("hello")).toObject();
+    const std::optional<PairedPhone> phone = pairing.phoneOf(hello.value(QLatin1String("id")).toString());
+    const QByteArray mac = fromBase64(hello.value(QLatin1String("mac")));
+    if (!phone || !PairingCrypto::same(mac, PairingCrypto::helloMac(phone->key, page.challenge))) {
+        log(page.peer, phone ? QStringLiteral("browser remote: a page with a wrong device key")
+                             : QStringLiteral("browser remote: a page of a phone not paired here"));
+        unpaired(socket, QStringLiteral("unknown-key"));
         return;
     }
-    log(page.peer, QStringLiteral("browser remote: closed, a press of no button"));
-    socket->close(QWebSocketProtocol::CloseCodeProtocolError);
+    page.phoneId = phone->id;
+    page.key = phone->key;
+    page.name = phone->name;
+    known(page);
+    log(page.peer, QStringLiteral("the phone \"%1\" connected").arg(page.name));
+    socket->sendTextMessage(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("ready"), page.name}}).toJson(QJsonDocument::Compact)));
+    pairing.markUsed(page.phoneId);
+    emit pagesChanged();
+}
+
+// It has shown its key: it no longer waits in the strangers' line.
+void WebRemote::known(Page &page)
+{
+    if (!page.tcp)
+        return;
+    strangers.removeOne(page.tcp);
+    knownSockets.insert(page.tcp);
+    if (knownSockets.size() > maxKnownConnections) {
+        log(page.peer,
+            QStringLiteral("browser remote: %1 pages of paired phones at once is the limit: closed")
+                .arg(maxKnownConnections));
+        if (auto *tcp = qobject_cast<QTcpSocket *>(page.tcp))
+            QMetaObject::invokeMethod(tcp, &QTcpSocket::abort, Qt::QueuedConnection);
+    }
+}
+
+void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QJsonObject &message)
+{
+    const QString word = message.value(QLatin1String("press")).toString();
+    const double n = message.value(QLatin1String("n")).toDouble(-1);
+    const QByteArray mac = fromBase64(message.value(QLatin1String("mac")));
+    std::size_t row = 0;
+    while (row < commandTable.size() && word != QLatin1String(commandTable[row].word))
+        ++row;
+    if (row == commandTable.size() || !(n >= 1 && n <= 9007199254740991.0) || n != std::floor(n)) {
+        log(page.peer, QStringLiteral("browser remote: closed, a press of no button"));
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError);
+        return;
+    }
+    const auto counter = static_cast<quint64>(n);
+    if (!PairingCrypto::same(mac,
+                             PairingCrypto::pressMac(page.key, page.challenge, counter, word.toLatin1()))) {
+        if (!page.wrongMacLogged)
+            log(page.peer, QStringLiteral("browser remote: a press with a wrong MAC: nothing made (said once "
+                                          "for this connection)"));
+        page.wrongMacLogged = true;
+        return;
+    }
+    if (counter <= page.counter) {
+        if (!page.replayLogged)
+            log(page.peer,
+                QStringLiteral("browser remote: a press replayed or out of order: nothing made (said "
+                               "once for this connection)"));
+        page.replayLogged = true;
+        return;
+    }
+    page.counter = counter;
+    if (withinPressRate(page))
+        press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
 }
 
 // The same limit as a remote's words, said at most once a second.
@@ -448,10 +646,12 @@ bool WebRemote::withinPressRate(const Page &page)
     return false;
 }
 
-void WebRemote::unpaired(QWebSocket *socket, const QString &reason)
+void WebRemote::unpaired(QWebSocket *socket, const QString &reason, qint64 waitMilliseconds)
 {
-    socket->sendTextMessage(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("unpaired"), reason}}).toJson(QJsonDocument::Compact)));
+    QJsonObject message{{QStringLiteral("unpaired"), reason}};
+    if (waitMilliseconds > 0)
+        message.insert(QStringLiteral("wait"), static_cast<int>((waitMilliseconds + 999) / 1000));
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     socket->close(closeUnpaired);
 }
 
@@ -462,6 +662,7 @@ void WebRemote::pairing_phoneRemoved(const QString &id)
             continue;
         log(it->peer, QStringLiteral("the phone \"%1\" was removed: cut off").arg(it->name));
         it->phoneId.clear();
+        it->key.clear();
         it.key()->sendTextMessage(QStringLiteral("{\"unpaired\":\"removed\"}"));
         it.key()->close(closeUnpaired);
     }

@@ -33,8 +33,12 @@ class WebRemote : public QObject
   public:
     // The limits: what a phone's browser never comes near, and what keeps a
     // flood from anyone else small.
+    // Connections that have not shown a device key; when they are full,
+    // the oldest of them makes room. A page that has shown its key is
+    // counted apart, so that strangers never keep a paired phone out.
     static constexpr int maxConnectionsPerAddress = 8;
     static constexpr int maxConnections = 64;
+    static constexpr int maxKnownConnections = 64;
     static constexpr int headMilliseconds = 10000;
     static constexpr int helloMilliseconds = 10000;
     static constexpr int maxMessageBytes = 512;
@@ -64,20 +68,30 @@ class WebRemote : public QObject
     // Both addresses and the QR code, as --pair prints them.
     QString pairingText(bool asciiOnly) const;
 
-    // Whether a Host header names this server by an address and its port.
-    // Names are refused: a page elsewhere could make its own name point here.
-    bool isOwnHost(const QByteArray &host) const;
+    // Whether a Host header names this server by one of this computer's
+    // addresses, in its plain form, or localhost, and its port. Other names
+    // are refused: a page elsewhere could make its own name point here.
+    bool isOwnHost(const QByteArray &host, const QHostAddress &local) const;
 
   signals:
     // A phone's page connected or went, paired or not.
     void pagesChanged();
+    // A page that is not paired is open: someone is there to pair it.
+    void pairingWanted();
 
   private:
     struct Page
     {
         QString peer;
+        QHostAddress address;
+        QObject *tcp = nullptr;
+        QByteArray challenge;
         QString phoneId;
+        QByteArray key;
         QString name;
+        quint64 counter = 0;
+        bool wrongMacLogged = false;
+        bool replayLogged = false;
     };
     struct PressLimit
     {
@@ -90,6 +104,8 @@ class WebRemote : public QObject
     void socket_disconnected();
     void socket_destroyed(QObject *socket);
     void upgraded_disconnected();
+    void upgraded_readyRead();
+    void upgraded_readDone();
     void webSockets_newConnection();
     void page_textMessageReceived(const QString &message);
     void page_binaryMessageReceived(const QByteArray &message);
@@ -97,12 +113,15 @@ class WebRemote : public QObject
     void pairing_phoneRemoved(const QString &id);
 
     bool admit(QTcpSocket *socket, const QString &peer);
+    void makeRoom(const QHostAddress &address, bool fromThere);
     void answer(QTcpSocket *socket, const HttpRequest &request);
     void refuse(QTcpSocket *socket, int status, const QString &why);
     void upgrade(QTcpSocket *socket, const HttpRequest &request);
+    void pairFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
     void hello(QWebSocket *socket, Page &page, const QJsonObject &message);
-    void pressFrom(QWebSocket *socket, Page &page, const QString &word);
-    void unpaired(QWebSocket *socket, const QString &reason);
+    void pressFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
+    void unpaired(QWebSocket *socket, const QString &reason, qint64 waitMilliseconds = 0);
+    void known(Page &page);
     bool withinPressRate(const Page &page);
 
     QHostAddress listenAddress;
@@ -113,8 +132,22 @@ class WebRemote : public QObject
     LogLine log;
     QTcpServer server;
     QWebSocketServer webSockets;
-    // Every connection open now, by its address, until its socket is gone.
+    // Every connection open now, by its address, until its socket is gone,
+    // and in the order they came those that have not shown a key.
     QHash<QObject *, QHostAddress> open;
+    QList<QObject *> strangers;
+    QSet<QObject *> knownSockets;
+    QHash<QString, QObject *> upgrading;
+    // Where each upgraded socket's frames stand, to close one that sends a
+    // frame unmasked: the stream offsets of the bytes not yet read by Qt's
+    // WebSocket, of the end of what was looked at, and of the next frame.
+    struct FrameWatch
+    {
+        qint64 start = 0;
+        qint64 peekEnd = 0;
+        qint64 next = 0;
+    };
+    QHash<QObject *, FrameWatch> frames;
     QSet<QObject *> waitingForHead;
     QSet<QString> limitLogged;
     QHash<QWebSocket *, Page> pages;

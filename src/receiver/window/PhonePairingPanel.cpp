@@ -64,6 +64,7 @@ PhonePairingPanel *PhonePairingPanel::showIn(frmReceiver &window, const WebRemot
     auto *panel = new PhonePairingPanel(web, pairing);
     connect(panel, &PhonePairingPanel::problemFound, &window, &frmReceiver::showProblem);
     window.addPart(panel);
+    panel->pairing_problemChanged();
     return panel;
 }
 
@@ -80,7 +81,8 @@ void PhonePairingPanel::buildPanel()
     cmdRemovePhone->setEnabled(false);
     lblPairingHow->setText(
         QStringLiteral("Scan the code with the phone, or type into its browser the address "
-                       "below (used once)"));
+                       "below (used once). On a shared network, scan the code: a typed code can be "
+                       "worked out by someone who records the network's traffic."));
 
     auto *page = new QHBoxLayout;
     page->addWidget(lblBrowserRemote, 1);
@@ -108,6 +110,7 @@ void PhonePairingPanel::connectPanel()
     connect(cmdPairPhone, &QPushButton::clicked, this, &PhonePairingPanel::cmdPairPhone_clicked);
     connect(&pairing, &PhonePairing::secretChanged, this, &PhonePairingPanel::pairing_secretChanged);
     connect(&pairing, &PhonePairing::phonesChanged, this, &PhonePairingPanel::pairing_phonesChanged);
+    connect(&pairing, &PhonePairing::problemChanged, this, &PhonePairingPanel::pairing_problemChanged);
     connect(lstPhones, &QListWidget::itemSelectionChanged, this,
             &PhonePairingPanel::lstPhones_itemSelectionChanged);
     connect(cmdRemovePhone, &QPushButton::clicked, this, &PhonePairingPanel::cmdRemovePhone_clicked);
@@ -129,6 +132,13 @@ void PhonePairingPanel::pairing_phonesChanged()
     cmdPairPhone->setChecked(false);
     showPairingCode();
     showPhones();
+}
+
+// The phones file could not be read or written: nothing was kept.
+void PhonePairingPanel::pairing_problemChanged()
+{
+    if (!pairing.problem().isEmpty())
+        emit problemFound(pairing.problem());
 }
 
 void PhonePairingPanel::lstPhones_itemSelectionChanged()
@@ -154,10 +164,12 @@ void PhonePairingPanel::showPhones()
     lstPhones->clear();
     cmdRemovePhone->setEnabled(false);
     for (const PairedPhone &phone : pairing.phones()) {
-        auto *item =
-            new QListWidgetItem(QStringLiteral("%1, paired %2")
-                                    .arg(phone.name, QLocale().toString(phone.paired, QLocale::ShortFormat)),
-                                lstPhones);
+        const QLocale locale;
+        auto *item = new QListWidgetItem(
+            QStringLiteral("%1, paired %2, last used %3")
+                .arg(phone.name, locale.toString(phone.paired.toLocalTime(), QLocale::ShortFormat),
+                     locale.toString(phone.lastUsed.toLocalTime(), QLocale::ShortFormat)),
+            lstPhones);
         item->setData(Qt::UserRole, phone.id);
     }
 }

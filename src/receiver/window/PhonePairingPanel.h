@@ -40,6 +40,7 @@ class PhonePairingPanel : public QWidget
     void cmdPairPhone_clicked();
     void pairing_secretChanged();
     void pairing_phonesChanged();
+    void pairing_problemChanged();
     void lstPhones_itemSelectionChanged();
     void cmdRemovePhone_clicked();
     void showPairingCode();

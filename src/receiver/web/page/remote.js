@@ -2,14 +2,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The browser remote: one WebSocket to the receiver that served this page,
-// one message per press. The device token that pairing gives is kept in
-// this browser's storage for this page's address only.
-'use strict';
+// one message per press. Pairing proves that this page knows the QR code's
+// secret (or the typed code) without sending it, and leaves a device key
+// here and on the receiver that is never sent either: each connection
+// answers the receiver's fresh challenge with it, and each press carries a
+// counter and a MAC made with it.
+import {
+  deviceKey, fromBase64, helloMac, pairProof, pressMac, randomBytes, secretBytes, toBase64,
+} from '/pairingCrypto.js';
 
-const tokenKey = 'tolvane-device-token';
+const deviceKeyName = 'tolvane-device';
+// What an earlier version kept: a token that was sent in the clear.
+const oldTokenName = 'tolvane-device-token';
 const stateText = document.getElementById('state');
 const pairing = document.getElementById('pairing');
 const pairingWhy = document.getElementById('pairingWhy');
+const pairForm = document.getElementById('pairForm');
+const codeRow = document.getElementById('codeRow');
+const codeField = document.getElementById('pairCode');
+const nameField = document.getElementById('pairName');
 const commands = Array.from(document.querySelectorAll('button.command'));
 
 let socket = null;
@@ -17,24 +28,44 @@ let ready = false;
 let unpairedReason = null;
 let retryDelay = 500;
 let retryTimer = null;
+let challenge = null;
+let counter = 0;
 // A secret from the address (the QR code's, or the one typed) is used once,
 // and taken out of the address bar and the history at once.
 let pendingSecret = decodeURIComponent(location.hash.slice(1));
 if (pendingSecret)
   history.replaceState(null, '', location.pathname);
+// The secret of the pairing asked for now, held until the receiver answers.
+let pairingSecret = '';
+let pairingNonce = null;
+let pairingScanned = false;
 
-function storedToken() {
-  try { return localStorage.getItem(tokenKey); } catch (e) { return null; }
+function storage(action) {
+  try { return action(localStorage); } catch (e) { return null; }
 }
-function storeToken(token) {
+function storedDevice() {
+  const text = storage((s) => s.getItem(deviceKeyName));
   try {
-    if (token) localStorage.setItem(tokenKey, token); else localStorage.removeItem(tokenKey);
-  } catch (e) { /* private mode: paired for this visit only */ }
+    const device = JSON.parse(text);
+    return device && typeof device.id === 'string' && typeof device.key === 'string'
+      ? { id: device.id, key: fromBase64(device.key) } : null;
+  } catch (e) { return null; }
 }
-let token = storedToken();
+function storeDevice(value) {
+  storage((s) => (value
+    ? s.setItem(deviceKeyName, JSON.stringify({ id: value.id, key: toBase64(value.key) }))
+    : s.removeItem(deviceKeyName)));
+}
+let device = storedDevice();
+let pairAgain = false;
+if (storage((s) => s.getItem(oldTokenName))) {
+  storage((s) => s.removeItem(oldTokenName));
+  pairAgain = !device;
+}
 
-// What the receiver lists this phone as: the browser and the system, no more.
-function deviceName() {
+// What the receiver lists this phone as unless the user names it: the
+// browser and the system, no more.
+function browserName() {
   const agent = navigator.userAgent;
   const browser = /Edg\//.test(agent) ? 'Edge' : /Firefox\//.test(agent) ? 'Firefox'
     : /Chrome\//.test(agent) ? 'Chrome' : /Safari\//.test(agent) ? 'Safari' : 'Browser';
@@ -43,6 +74,7 @@ function deviceName() {
     : /Linux/.test(agent) ? 'Linux' : 'a device';
   return browser + ' on ' + system;
 }
+nameField.value = browserName();
 
 function show(state, text) {
   stateText.dataset.state = state;
@@ -55,45 +87,78 @@ function show(state, text) {
 }
 
 const whyText = {
-  'no-token': 'This phone is not paired with the slideshow computer yet.',
-  'unknown-token': 'This phone is no longer paired with the slideshow computer.',
+  'no-key': 'This phone is not paired with the slideshow computer yet.',
+  'unknown-key': 'This phone is no longer paired with the slideshow computer.',
   'removed': 'This phone was removed from the slideshow computer\u2019s paired phones.',
-  'wrong-secret': 'That pairing code is wrong or was used already; a new one is shown on the slideshow computer.',
+  'wrong-code': 'That code is not the one the slideshow computer shows now, or it was used already. '
+    + 'The code shown there still pairs: check it and type it again.',
   'not-paired': 'This phone is not paired with the slideshow computer yet.',
   'silent': 'The slideshow computer did not hear from this page in time.',
-  'cannot-keep': 'The slideshow computer could not keep this pairing.',
+  'cannot-keep': 'The slideshow computer could not keep this pairing: its window says why.',
+  'pair-again': 'This phone was paired with an earlier version of Tolvane Receiver, whose pairing '
+    + 'could be copied on a shared network. Pair it once more.',
+  'scanned': 'Name this phone, then press Pair.',
+  'wrong-scan': 'That QR code was used already or is more than 5 minutes old: scan the one the slideshow '
+    + 'computer shows now.',
 };
 
-function showUnpaired(reason) {
+function showUnpaired(reason, wait) {
   unpairedReason = reason;
   ready = false;
-  pairingWhy.textContent = whyText[reason] || whyText['no-token'];
-  show('unpaired', 'Not paired: nothing you press does anything');
+  codeRow.hidden = reason === 'scanned';
+  if (reason === 'wait')
+    pairingWhy.textContent = 'Too many wrong codes were tried just now: type the code again in '
+      + wait + ' s, or scan the QR code, which always pairs.';
+  else
+    pairingWhy.textContent = whyText[reason] || whyText['no-key'];
+  show('unpaired', 'Not paired: pair this phone first');
 }
 
-function connect() {
+function send(message) {
+  if (socket && socket.readyState === WebSocket.OPEN)
+    socket.send(JSON.stringify(message));
+}
+
+// The receiver's challenge has come: prove the secret, or the key.
+function answer() {
+  if (pairingSecret) {
+    pairingNonce = randomBytes(32);
+    const proof = pairProof(secretBytes(pairingSecret), challenge, pairingNonce);
+    send({ pair: { nonce: toBase64(pairingNonce), proof: toBase64(proof) }, name: nameField.value });
+  } else if (device) {
+    send({ hello: { id: device.id, mac: toBase64(helloMac(device.key, challenge)) } });
+  } else {
+    // Someone is here to pair: the receiver may show its code again.
+    send({ ask: 'pair' });
+  }
+}
+
+// Asking: only to tell the receiver that someone is here to pair.
+function connect(asking) {
   clearTimeout(retryTimer);
   retryTimer = null;
   if (socket && socket.readyState <= WebSocket.OPEN)
     return;
-  if (!pendingSecret && !token) {
-    showUnpaired('no-token');
+  if (!asking && !pairingSecret && !device && unpairedReason)
     return;
-  }
-  show('connecting', 'Connecting\u2026');
+  if (!asking)
+    show('connecting', 'Connecting\u2026');
   const ws = new WebSocket('ws://' + location.host + '/ws');
   socket = ws;
-  ws.onopen = () => {
-    const name = deviceName();
-    ws.send(JSON.stringify(pendingSecret ? { pair: pendingSecret, name } : { token, name }));
-  };
+  challenge = null;
   ws.onmessage = (event) => {
     let message;
     try { message = JSON.parse(event.data); } catch (e) { return; }
-    if (message.paired) {
-      token = message.paired;
-      storeToken(token);
-      pendingSecret = '';
+    if (typeof message.challenge === 'string' && !challenge) {
+      challenge = fromBase64(message.challenge);
+      counter = 0;
+      answer();
+      return;
+    }
+    if (message.paired && pairingSecret) {
+      device = { id: message.paired.id, key: deviceKey(secretBytes(pairingSecret), challenge, pairingNonce) };
+      storeDevice(device);
+      pairingSecret = '';
     }
     if (message.paired || message.ready) {
       ready = true;
@@ -101,14 +166,16 @@ function connect() {
       retryDelay = 500;
       show('connected', 'Connected to the slideshow computer');
     } else if (message.unpaired) {
-      if (message.unpaired !== 'wrong-secret' || !token) {
-        if (message.unpaired === 'unknown-token' || message.unpaired === 'removed') {
-          token = null;
-          storeToken(null);
-        }
+      if (message.unpaired === 'unknown-key' || message.unpaired === 'removed') {
+        device = null;
+        storeDevice(null);
       }
-      pendingSecret = '';
-      showUnpaired(message.unpaired);
+      pairingSecret = '';
+      // What the page already says stays, when the receiver says no more.
+      if (message.unpaired === 'wrong-code' && pairingScanned)
+        showUnpaired('wrong-scan');
+      else if (message.unpaired !== 'no-key' || !unpairedReason)
+        showUnpaired(message.unpaired, message.wait);
     }
   };
   ws.onclose = () => {
@@ -131,18 +198,23 @@ function press(button) {
     navigator.vibrate(15);
   button.classList.add('pressed');
   setTimeout(() => button.classList.remove('pressed'), 120);
-  if (ready && socket && socket.readyState === WebSocket.OPEN)
-    socket.send(JSON.stringify({ press: button.dataset.word }));
+  if (!ready || !device || !challenge)
+    return;
+  counter += 1;
+  const word = button.dataset.word;
+  send({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
 }
 for (const button of commands)
   button.addEventListener('click', () => press(button));
 
-document.getElementById('pairForm').addEventListener('submit', (event) => {
+pairForm.addEventListener('submit', (event) => {
   event.preventDefault();
-  const code = document.getElementById('pairCode').value.trim();
-  if (!code)
+  pairingScanned = codeRow.hidden;
+  const secret = pairingScanned ? pendingSecret : codeField.value.trim();
+  if (!secret)
     return;
-  pendingSecret = code;
+  pendingSecret = '';
+  pairingSecret = secret;
   unpairedReason = null;
   if (socket)
     socket.close();
@@ -199,4 +271,13 @@ document.getElementById('timerReset').addEventListener('click', () => {
 });
 setInterval(tick, 1000);
 tick();
-connect();
+if (pendingSecret) {
+  // Scanned or typed into the address bar: name the phone, then pair.
+  showUnpaired('scanned');
+  nameField.focus();
+} else if (!device) {
+  showUnpaired(pairAgain ? 'pair-again' : 'no-key');
+  connect(true);
+} else {
+  connect();
+}
