@@ -193,16 +193,18 @@ function connect(asking) {
   };
 }
 
+// The word leaves first: the buzz and the pushed look come after it, as
+// asking for a vibration costs a trip to the browser of its own.
 function press(button) {
+  if (ready && device && challenge) {
+    counter += 1;
+    const word = button.dataset.word;
+    send({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
+  }
   if (navigator.vibrate)
     navigator.vibrate(15);
   button.classList.add('pressed');
   setTimeout(() => button.classList.remove('pressed'), 120);
-  if (!ready || !device || !challenge)
-    return;
-  counter += 1;
-  const word = button.dataset.word;
-  send({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
 }
 for (const button of commands)
   button.addEventListener('click', () => press(button));
