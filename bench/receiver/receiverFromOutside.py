@@ -176,6 +176,9 @@ class Taps:
             'deviceMetrics': {'width': 390, 'height': 844, 'pixelRatio': 3.0, 'touch': True}})
         self.driver = webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
         self.driver.get(pairing)
+        # The page asks for the phone's name first; its own is fine.
+        self.wait_for("const b = document.getElementById('pairButton'); return b && b.offsetParent !== null")
+        self.driver.execute_script("document.getElementById('pairButton').click()")
         self.wait_for("return document.getElementById('state').dataset.state === 'connected'")
         self.tabs = {'receiver': self.driver.current_window_handle}
         page = os.path.join(folder, 'plain.html')
