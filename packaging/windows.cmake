@@ -35,7 +35,7 @@ zero_padded(${PROJECT_VERSION_MINOR} 2 _minor)
 zero_padded(${PROJECT_VERSION_PATCH} 4 _patch)
 set(TOLVANE_RC_VERSION "${PROJECT_VERSION_MAJOR}.${_minor}.${_patch}")
 
-# A shipped program: one static file, stripped in a release build, with the
+# A shipped program: a windowed one, one static file, stripped in a release build, with the
 # icon and a version resource that names it.
 # An icon of its own may follow the description; tolvane.ico otherwise.
 function(tolvane_windows_program target description)
@@ -50,6 +50,9 @@ function(tolvane_windows_program target description)
   configure_file(${PROJECT_SOURCE_DIR}/resources/tolvane.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${TOLVANE_ICON})
   target_sources(${target} PRIVATE ${rc})
+  # Windowed: Windows makes no console for it, which would flash up when it
+  # is started from the Start menu or at login.
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   if(MINGW)
     target_link_options(${target} PRIVATE -static $<$<CONFIG:Release,MinSizeRel>:-s>)
   endif()
@@ -58,6 +61,11 @@ endfunction()
 # Beside the programs: the licence and a short README.
 install(FILES LICENSE DESTINATION bin RENAME LICENSE.txt)
 install(FILES packaging/windows/README.txt DESTINATION bin)
+# The receiver carries Qt WebSockets and libqrencode: their licences too.
+install(FILES third_party/licenses/LGPL-3.0-only.txt third_party/licenses/GPL-2.0-only.txt
+              third_party/licenses/GPL-3.0-only.txt third_party/licenses/LGPL-2.1-or-later.txt
+              third_party/README.md
+        DESTINATION bin/third-party)
 
 # The installer: Tolvane-1.0.2-win64.exe, with the GPL on its licence page,
 # "Run Tolvane" on its last one, both programs in the Start menu, and an
@@ -78,10 +86,17 @@ set(CPACK_PACKAGE_EXECUTABLES tolvane "${TOLVANE_TITLE}" tolvane-receiver "${TOL
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN tolvane.exe)
 # A 64-bit installer for a 64-bit program: NSIS makes 32-bit ones unless
-# told.
+# told. The rest of what it does beyond CPack's script is in installer.nsh.
 set(CPACK_NSIS_DEFINES "  Target amd64-unicode
   !include FileFunc.nsh
-  UninstallCaption \"${TOLVANE_TITLE} Uninstall\"")
+  UninstallCaption \"${TOLVANE_TITLE} Uninstall\"
+  !define TOLVANE_TITLE \"${TOLVANE_TITLE}\"
+  !define TOLVANE_VERSION \"${PROJECT_VERSION}\"
+  !define TOLVANE_RC_VERSION \"${TOLVANE_RC_VERSION}\"
+  !include \"${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh\"")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro tolvanePreinstall")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro tolvaneInstall")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro tolvaneUninstall")
 # Modern UI appends a subcaption of one blank to the last pages' titles
 # ("Tolvane Uninstall "); this code comes after its own, and "" is NSIS's
 # default (": Completed").
@@ -94,22 +109,4 @@ set(CPACK_NSIS_MUI_ICON "${TOLVANE_ICON}")
 set(CPACK_NSIS_MUI_UNIICON "${TOLVANE_ICON}")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\tolvane.exe")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
-# CPack leaves the vendor's key behind, emptied: ours goes, and with it,
-# on yes (or /REMOVESETTINGS when silent), the user's own settings: the
-# remote's registry key and the receiver's file.
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
-  DeleteRegKey SHCTX \"Software\\${TOLVANE_TITLE}\\${TOLVANE_TITLE}\"
-  DeleteRegKey /ifempty SHCTX \"Software\\${TOLVANE_TITLE}\"
-  \${un.GetParameters} $R0
-  ClearErrors
-  \${un.GetOptions} $R0 \"/REMOVESETTINGS\" $R1
-  IfErrors 0 tolvaneRemoveSettings
-  MessageBox MB_YESNO|MB_ICONQUESTION \"Remove your own ${TOLVANE_TITLE} settings too: the address and port the remote remembers, and the receiver's keys?\" /SD IDNO IDYES tolvaneRemoveSettings
-  Goto tolvaneSettingsDone
-  tolvaneRemoveSettings:
-    DeleteRegKey HKCU \"Software\\${TOLVANE_TITLE}\"
-    ReadEnvStr $R2 LOCALAPPDATA
-    Delete \"$R2\\tolvane-receiver.conf\"
-  tolvaneSettingsDone:
-")
 include(CPack)

@@ -18,6 +18,9 @@ run=(
   # The receiver makes its keys through XTEST; its browser remote takes
   # presses over a WebSocket and shows a QR code.
   libx11-dev libxtst-dev qt6-websockets-dev libqrencode-dev
+  # On Wayland it makes them through wlroots' virtual keyboard (with a
+  # keymap from xkbcommon) or the desktop's RemoteDesktop portal (Qt D-Bus).
+  libwayland-dev libxkbcommon-dev
 )
 # The receiver's tests run an Xvfb of their own; clang builds the sanitizer
 # suite and the fuzzers, and llvm symbolizes their reports; python3 checks
@@ -29,7 +32,13 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-fi
   # The browser remote's page in a real browser, and its QR code read back.
   chromium chromium-driver python3-selenium zbar-tools
   # The receiver's manual page, made and read as the package makes it.
-  help2man groff-base man-db)
+  help2man groff-base man-db
+  # Keys on Wayland, proved on headless compositors with a window of the
+  # tests' own (xdg-shell from wayland-protocols): sway, and KWin with the
+  # KDE portal.
+  sway wayland-protocols kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 dbus
+  # GNOME: mutter with its portal, whose question is answered through AT-SPI.
+  mutter xdg-desktop-portal-gnome at-spi2-core python3-pyatspi)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
 bench=(xvfb libxdamage-dev
   # The receiver's benchmark from outside taps in Chromium.

@@ -14,7 +14,8 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 ./scripts/setup-windows.sh
 started=$SECONDS
-qt="$(JOBS="$jobs" ./tools/build-qt-windows.sh | tail -1)"
+# What it builds and how far it has come goes to stderr; the prefix alone to stdout.
+qt="$(JOBS="$jobs" ./tools/build-qt-windows.sh)"
 echo "Static Qt for Windows: $qt ($((SECONDS - started)) s)"
 
 export TOLVANE_QT_WINDOWS=$qt

@@ -4,11 +4,11 @@
 #
 # Builds a static Qt for 64-bit Windows from Debian's own qt6-base source,
 # with Debian's MinGW-w64, once: the result is kept outside the clone and
-# reused as long as it is complete. QtWebSockets (qt6-websockets) and
-# libqrencode (qrencode), for the receiver's browser remote, are built from
-# Debian's sources into the same prefix, each with a stamp of its own, so
-# that a prefix made before them is extended, not built again. Prints the
-# Qt prefix on its last line.
+# reused as long as it is complete. Qt WebSockets and libqrencode, for the
+# receiver's browser remote, are built from the tarballs in third_party/
+# into the same prefix, each with a stamp of its own, so that a prefix made
+# before them is extended, not built again. Says on stderr what it builds,
+# at least once a minute; prints only the Qt prefix on stdout.
 #
 #   TOLVANE_CACHE   where to keep it (default ~/.cache/tolvane)
 #   JOBS            parallel jobs (default: every core)
@@ -25,10 +25,14 @@ upstream="${version%%+*}"
 upstream="${upstream%%-*}"
 prefix="$cache/qt-$upstream-mingw-static"
 stamp="$prefix/.tolvane-complete"
-# The modules on top of qtbase: Debian's source package, its version (that
-# of the -dev package installed here), and a stamp each.
-websockets_version="$(dpkg-query -W -f='${Version}' qt6-websockets-dev)"
-qrencode_version="$(dpkg-query -W -f='${Version}' libqrencode-dev)"
+# The modules on top of qtbase come from third_party/: a stamp each, which
+# holds the tarball's checksum, so that a new tarball is built again.
+third_party="$here/../third_party"
+checksum() { awk -v f="$1" '$2 == f { print $1 }' "$third_party/SHA256SUMS"; }
+websockets_tarball=qtwebsockets-$upstream.tar.xz
+qrencode_tarball=qrencode_4.1.1.orig.tar.bz2
+websockets_version="$websockets_tarball $(checksum "$websockets_tarball")"
+qrencode_version="$qrencode_tarball $(checksum "$qrencode_tarball")"
 websockets_stamp="$prefix/.tolvane-complete-qtwebsockets"
 qrencode_stamp="$prefix/.tolvane-complete-qrencode"
 
@@ -139,87 +143,107 @@ unpack() {
   fi
 }
 
+# fail_with LOG: the end of a step's log, for the one who reads the error.
+fail_with() {
+  echo "$1 failed; its end:" >&2
+  tail -40 "$1" >&2
+  exit 1
+}
+
+# progress NAME LOG PID: while the build runs, a line a minute with how far
+# Ninja has come ([done/all]) and on what.
+progress() {
+  local name="$1" log="$2" pid="$3" since=$SECONDS tick
+  while kill -0 "$pid" 2>/dev/null; do
+    for tick in $(seq 60); do
+      kill -0 "$pid" 2>/dev/null || return 0
+      sleep 1
+    done
+    awk -v name="$name" -v s=$((SECONDS - since)) '
+      /^\[[0-9]+\/[0-9]+\]/ { step = $1; what = $NF }
+      END { if (step != "") printf "%s: %s after %d s (%s)\n", name, step, s, what
+            else printf "%s: building, %d s\n", name, s }' "$log" >&2
+  done
+}
+
+# build_module NAME SOURCE CONFIGURE...: runs CONFIGURE in a new build
+# folder, builds there and installs into the prefix, each step's output in a
+# log of its own under qt-work; then removes the build folder and the
+# source, which are not needed again.
+build_module() {
+  local name="$1" src="$2" build="$work/build-$1" from=$SECONDS pid
+  shift 2
+  rm -rf "$build"
+  mkdir -p "$build"
+  echo "$name: configuring" >&2
+  (cd "$build" && "$@") >"$work/configure-$name.log" 2>&1 || fail_with "$work/configure-$name.log"
+  echo "$name: building with $jobs jobs (log: $work/build-$name.log)" >&2
+  cmake --build "$build" --parallel "$jobs" >"$work/build-$name.log" 2>&1 &
+  pid=$!
+  progress "$name" "$work/build-$name.log" "$pid"
+  wait "$pid" || fail_with "$work/build-$name.log"
+  cmake --install "$build" >"$work/install-$name.log" 2>&1 || fail_with "$work/install-$name.log"
+  rm -rf "$build" "$src"
+  echo "$name: built and installed in $((SECONDS - from)) s" >&2
+}
+
+# unpack_third_party TARBALL FOLDER: the tarball, checked against its sum.
+unpack_third_party() {
+  local tarball="$1" src="$2"
+  (cd "$third_party" && grep " $tarball\$" SHA256SUMS | sha256sum --check --strict --quiet) >&2 ||
+    { echo "third_party/$tarball does not match its sha256 in third_party/SHA256SUMS" >&2; exit 1; }
+  rm -rf "$src"
+  mkdir -p "$src"
+  tar -xf "$third_party/$tarball" -C "$src" --strip-components=1
+}
+
+# The modules are built against the prefix's own Qt, with the same MinGW.
+module_cmake=(
+  cmake -S "$work/src" -B . -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+)
+
 if ! stamped "$stamp" "$version"; then
-dsc="$(fetch_source qt6-base "$version")" || exit 1
-src="$work/qtbase-$upstream"
-unpack "$dsc" "$src"
-
-# --- Configure and build --------------------------------------------------
-build="$work/build"
-rm -rf "$build" "$prefix"
-mkdir -p "$build"
-cd "$build"
-# Debian's tarball lacks the tablet library; SQL is not needed. Bundled
-# libraries, so that a MinGW zlib or libpng installed here is never taken.
-"$src/configure" \
-  -prefix "$prefix" \
-  -release -static -static-runtime -optimize-size \
-  -platform linux-g++ -xplatform win32-g++ \
-  -qt-host-path /usr \
-  -nomake tests -nomake examples \
-  -no-opengl -no-dbus -schannel -no-openssl \
-  -no-feature-tabletevent -no-feature-sql \
-  -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype \
-  -- \
-  -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
-  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log" >&2; exit 1; }
-cmake --build . --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; exit 1; }
-cmake --install . >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
-
-# The build tree is some gigabytes and is not needed again; the checked
-# source stays, so that a rebuild need not fetch it.
-rm -rf "$build" "$src"
-echo "$version" >"$stamp"
-echo "Static Qt $upstream for Windows built in $((SECONDS - started)) s with $jobs jobs" >&2
+  dsc="$(fetch_source qt6-base "$version")" || exit 1
+  src="$work/qtbase-$upstream"
+  unpack "$dsc" "$src"
+  rm -rf "$prefix"
+  # Debian's tarball lacks the tablet library; SQL is not needed. Bundled
+  # libraries, so that a MinGW zlib or libpng installed here is never taken.
+  build_module qtbase "$src" "$src/configure" \
+    -prefix "$prefix" \
+    -release -static -static-runtime -optimize-size \
+    -platform linux-g++ -xplatform win32-g++ \
+    -qt-host-path /usr \
+    -nomake tests -nomake examples \
+    -no-opengl -no-dbus -schannel -no-openssl \
+    -no-feature-tabletevent -no-feature-sql \
+    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype \
+    -- \
+    -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  # A module's stamp means nothing for a new qtbase.
+  rm -f "$websockets_stamp" "$qrencode_stamp"
+  echo "$version" >"$stamp"
 fi
 
-# --- QtWebSockets, against the static qtbase just made or found ------------
-# Without them the receiver is built without its browser remote; the next
-# run tries again.
-if ! stamped "$websockets_stamp" "$websockets_version" \
-  && ! dsc="$(fetch_source qt6-websockets "$websockets_version")"; then
-  echo "Debian's qt6-websockets $websockets_version source cannot be fetched: no QtWebSockets for Windows" >&2
-elif ! stamped "$websockets_stamp" "$websockets_version"; then
-  src="$work/qtwebsockets-$upstream"
-  unpack "$dsc" "$src"
-  build="$work/build-qtwebsockets"
-  rm -rf "$build"
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+if ! stamped "$websockets_stamp" "$websockets_version"; then
+  unpack_third_party "$websockets_tarball" "$work/src"
+  build_module qtwebsockets "$work/src" "${module_cmake[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF \
-    >"$work/configure-qtwebsockets.log" 2>&1 || { tail -40 "$work/configure-qtwebsockets.log" >&2; exit 1; }
-  cmake --build "$build" --parallel "$jobs" >"$work/build-qtwebsockets.log" 2>&1 \
-    || { tail -40 "$work/build-qtwebsockets.log" >&2; exit 1; }
-  cmake --install "$build" >"$work/install-qtwebsockets.log" 2>&1 \
-    || { tail -40 "$work/install-qtwebsockets.log" >&2; exit 1; }
-  rm -rf "$build" "$src"
+    -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF
   echo "$websockets_version" >"$websockets_stamp"
-  echo "QtWebSockets for Windows built, $((SECONDS - started)) s so far" >&2
 fi
 
-# --- libqrencode: the library alone, static ---------------------------------
-if ! stamped "$qrencode_stamp" "$qrencode_version" \
-  && ! dsc="$(fetch_source qrencode "$qrencode_version")"; then
-  echo "Debian's qrencode $qrencode_version source cannot be fetched: no libqrencode for Windows" >&2
-elif ! stamped "$qrencode_stamp" "$qrencode_version"; then
-  src="$work/qrencode-$qrencode_version"
-  unpack "$dsc" "$src"
-  build="$work/build-qrencode"
-  rm -rf "$build"
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=NO -DWITH_TESTS=NO -DWITHOUT_PNG=YES \
-    >"$work/configure-qrencode.log" 2>&1 || { tail -40 "$work/configure-qrencode.log" >&2; exit 1; }
-  cmake --build "$build" --parallel "$jobs" >"$work/build-qrencode.log" 2>&1 \
-    || { tail -40 "$work/build-qrencode.log" >&2; exit 1; }
-  cmake --install "$build" >"$work/install-qrencode.log" 2>&1 \
-    || { tail -40 "$work/install-qrencode.log" >&2; exit 1; }
-  rm -rf "$build" "$src"
+# libqrencode: the library alone, static.
+if ! stamped "$qrencode_stamp" "$qrencode_version"; then
+  unpack_third_party "$qrencode_tarball" "$work/src"
+  build_module qrencode "$work/src" "${module_cmake[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" \
+    -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=NO -DWITH_TESTS=NO -DWITHOUT_PNG=YES
   echo "$qrencode_version" >"$qrencode_stamp"
-  echo "libqrencode for Windows built, $((SECONDS - started)) s so far" >&2
 fi
+echo "Static Qt for Windows with Qt WebSockets and libqrencode: $((SECONDS - started)) s with $jobs jobs" >&2
 echo "$prefix"

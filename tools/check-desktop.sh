@@ -100,7 +100,7 @@ echo "window $window: $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geomet
 icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200 || true)
 [[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: $icon"
 echo "icon sizes: $(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
-if grep -E 'imageformats|iconengines' "$work/tolvane.log" | grep -q 'loaded library\|looking at'; then
+if grep -E 'imageformats|iconengines' "$work/tolvane.log" | grep 'loaded library\|looking at' >/dev/null; then
   grep -E 'imageformats|iconengines' "$work/tolvane.log" >&2
   fail "an image plugin was loaded at start"
 fi

@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <stdexcept>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 // The receiver's start at login on this system's own binding: an autostart
 // entry in the test's own settings folder, or the Run key of the test's own
@@ -31,7 +34,16 @@ class tst_LoginStart : public QObject
 
 namespace {
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+QString runValue()
+{
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    const LONG status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                     L"Tolvane Receiver", RRF_RT_REG_SZ, nullptr, value, &size);
+    return status == ERROR_SUCCESS ? QString::fromWCharArray(value) : QString();
+}
+#else
 QString entryPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -52,9 +64,15 @@ void tst_LoginStart::turnsOnAndOff_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("execLine");
 #if defined(_WIN32)
-    QTest::newRow("a plain path") << QStringLiteral("C:\\Tolvane\\tolvane-receiver.exe") << QString();
+    // The Run value as Windows shows and starts it: quoted, its own separators.
+    QTest::newRow("a plain path") << QStringLiteral("C:\\Tolvane\\tolvane-receiver.exe")
+                                  << QStringLiteral("\"C:\\Tolvane\\tolvane-receiver.exe\"");
     QTest::newRow("a path with blanks")
-        << QStringLiteral("C:\\Program Files\\Tolvane\\tolvane-receiver.exe") << QString();
+        << QStringLiteral("C:\\Program Files\\Tolvane\\tolvane-receiver.exe")
+        << QStringLiteral("\"C:\\Program Files\\Tolvane\\tolvane-receiver.exe\"");
+    QTest::newRow("a path in Qt's separators")
+        << QStringLiteral("C:/Program Files/Tolvane/bin/tolvane-receiver.exe")
+        << QStringLiteral("\"C:\\Program Files\\Tolvane\\bin\\tolvane-receiver.exe\"");
 #else
     QTest::newRow("a plain path") << QStringLiteral("/usr/bin/tolvane-receiver")
                                   << QStringLiteral("Exec=/usr/bin/tolvane-receiver");
@@ -94,7 +112,7 @@ void tst_LoginStart::turnsOnAndOff()
         QVERIFY2(check.exitCode() == 0 && said.isEmpty(), said.constData());
     }
 #else
-    Q_UNUSED(execLine)
+    QCOMPARE(runValue(), execLine);
 #endif
     loginStart->turnOff();
     QVERIFY(!loginStart->isOn());

@@ -435,7 +435,8 @@ class BrowserRemoteTest(unittest.TestCase):
             self.assertNotIn(address.split('#')[1], log)
         # The phones file has the key, for its user alone.
         path = os.path.join(self.config, 'tolvane-receiver-phones.json')
-        self.assertEqual(os.stat(path).st_mode & 0o077, 0)
+        if not args.receiver.endswith('.exe'):  # on Windows the folder's own ACL keeps it the user's
+            self.assertEqual(os.stat(path).st_mode & 0o077, 0)
         with open(path) as kept:
             self.assertEqual([phone['key'] for phone in json.load(kept)['phones']], [device['key']])
 

@@ -67,6 +67,15 @@ add_test(NAME tst_SendInputKeyMaker
 set_tests_properties(tst_SendInputKeyMaker PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# The receiver's default font on Windows' own platform, under an Xvfb.
+add_executable(tst_receiverFontOnWine windows/tst_receiverFontOnWine.cpp)
+target_link_libraries(tst_receiverFontOnWine PRIVATE tolvane_receiver_run Qt6::Test)
+add_test(NAME tst_receiverFontOnWine
+  COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/keysOnWine.sh
+          $<TARGET_FILE:tst_receiverFontOnWine>)
+set_tests_properties(tst_receiverFontOnWine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED realHome
+  ENVIRONMENT "QT_QPA_PLATFORM=windows")
+
 # The receiver's window on Windows' own platform: it shows, and asks about a
 # connection that it does not know.
 add_test(NAME tolvane_receiverSmokeOnWine
@@ -79,8 +88,35 @@ add_test(NAME tolvane_installerBuild
   COMMAND ${CMAKE_CPACK_COMMAND} -G NSIS --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(tolvane_installerBuild PROPERTIES FIXTURES_SETUP installer TIMEOUT 300)
+# Wine's netsh has no firewall: a fake of its own keeps the rules.
+add_executable(netshFake windows/netshFake.cpp)
 add_test(NAME tolvane_installerOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/installerTest.sh
           ${CMAKE_BINARY_DIR}/${TOLVANE_INSTALLER_NAME}.exe $<TARGET_FILE:tolvane>
-          $<TARGET_FILE:tolvane-receiver> ${CMAKE_BINARY_DIR}/_CPack_Packages/win64/NSIS/project.nsi)
+          $<TARGET_FILE:tolvane-receiver> ${CMAKE_BINARY_DIR}/_CPack_Packages/win64/NSIS/project.nsi
+          $<TARGET_FILE:netshFake>)
 set_tests_properties(tolvane_installerOnWine PROPERTIES FIXTURES_REQUIRED "installer;realHome" TIMEOUT 300)
+
+# The browser remote against tolvane-receiver.exe on Wine, from Linux's
+# headless Chromium: the same cases as on Linux, each a test of its own in
+# a prefix of its own, with a Win32 test window where the keys must arrive.
+add_executable(win32KeyWatcher windows/win32KeyWatcher.cpp)
+set(_browser_script ${CMAKE_CURRENT_SOURCE_DIR}/receiver/tst_browserRemote.py)
+find_program(TOLVANE_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(TOLVANE_SYSTEM_PYTHON)
+  execute_process(COMMAND ${TOLVANE_SYSTEM_PYTHON} ${_browser_script} --list
+    OUTPUT_VARIABLE _browser_cases OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _browser_listed)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_browser_script})
+  if(NOT _browser_listed EQUAL 0)
+    message(FATAL_ERROR "tst_browserRemote.py --list failed: ${_browser_cases}")
+  endif()
+  string(REPLACE "\n" ";" _browser_cases "${_browser_cases}")
+  foreach(_case IN LISTS _browser_cases)
+    string(REGEX REPLACE "^.*\\.test_" "" _name "${_case}")
+    add_test(NAME tst_browserRemoteOnWine_${_name}
+      COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/browserOnWine.sh ${_browser_script}
+              $<TARGET_FILE:tolvane-receiver> $<TARGET_FILE:win32KeyWatcher> ${_case})
+    set_tests_properties(tst_browserRemoteOnWine_${_name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      FIXTURES_REQUIRED realHome)
+  endforeach()
+endif()

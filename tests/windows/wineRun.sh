@@ -92,8 +92,11 @@ done
 # Wine keeps QT_* variables of the Unix side away from Windows programs, so
 # that a Windows Qt is not steered by Linux settings. Ours are meant for the
 # Windows program: they go into the prefix's user environment instead.
-if env | grep -q '^QT_'; then
-  env | grep '^QT_[A-Za-z0-9_]*=' | awk '
+# (Read into a variable first: "env | grep -q" may end env by SIGPIPE, which
+# pipefail reports as a failure.)
+qtVariables="$(env | grep '^QT_[A-Za-z0-9_]*=' || true)"
+if [ -n "$qtVariables" ]; then
+  printf '%s\n' "$qtVariables" | awk '
     FNR == NR { vars[++n] = $0; next }
     inside && !/^#/ {
       for (i = 1; i <= n; i++) {

@@ -4,13 +4,12 @@
 #include "platform/make/settleConsole.h"
 
 #if defined(_WIN32)
-#include "platform/win32/detachOwnConsole.h"
+#include "platform/win32/attachParentConsole.h"
 #endif
 
-void settleConsole([[maybe_unused]] bool window)
+void settleConsole()
 {
 #if defined(_WIN32)
-    if (window)
-        detachOwnConsole();
+    attachParentConsole();
 #endif
 }

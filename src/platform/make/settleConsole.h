@@ -3,8 +3,9 @@
 
 #pragma once
 
-// The console as the receiver's mode wants it, once its window (if any) is
-// shown: on Windows a console of the program's own is in the way of the
-// window and is let go, while one shared with a command prompt stays; the
-// console mode keeps it for its log. Nothing to do elsewhere.
-void settleConsole(bool window);
+// The console for the receiver's log, before anything is written: on
+// Windows, where the receiver is a windowed program (no console flashes up
+// from the Start menu or at login), the console of the command prompt that
+// started it, in both modes; output sent to a file or pipe stays there.
+// Nothing to do elsewhere.
+void settleConsole();

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -50,8 +51,11 @@ bool RunKeyLoginStart::isOn() const
 
 void RunKeyLoginStart::turnOn(const std::string &program)
 {
-    // Quoted, so that a path with blanks is one program.
-    const std::wstring command = L"\"" + wide(program) + L"\"";
+    // Quoted, so that a path with blanks is one program; in Windows' own
+    // separators, as every other entry there is written.
+    std::wstring path = wide(program);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    const std::wstring command = L"\"" + path + L"\"";
     HKEY key = nullptr;
     LONG status =
         RegCreateKeyExW(HKEY_CURRENT_USER, runKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);

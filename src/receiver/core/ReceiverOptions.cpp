@@ -63,6 +63,11 @@ QList<QCommandLineOption> optionTable()
         option(QStringLiteral("pair"), QString(),
                QStringLiteral("print the address that pairs a phone, and its QR code, each time a new one "
                               "is made (it holds the one-time secret)")),
+        option(
+            QStringLiteral("key-maker"), QStringLiteral("ROUTE"),
+            QStringLiteral("make the keys through xtest (X11), portal (the desktop's RemoteDesktop portal: "
+                           "GNOME, KDE Plasma) or virtual-keyboard (sway), not the one chosen for the "
+                           "session")),
         option(QStringLiteral("dry-run"), QString(),
                QStringLiteral("log what each button would do, and do nothing")),
         option(QStringLiteral("print-config"), QString(),
@@ -273,6 +278,13 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     }
     options.web = !parser.isSet(QStringLiteral("no-web"));
     options.pair = parser.isSet(QStringLiteral("pair"));
+    for (const QString &text : parser.values(QStringLiteral("key-maker"))) {
+        const std::optional<KeyRoute> route = keyRouteNamed(text.toStdString());
+        if (!route)
+            throw TolvaneError(QStringLiteral("--key-maker %1: give xtest, portal or virtual-keyboard")
+                                   .arg(quotedText(text)));
+        options.keyMaker = *route;
+    }
     options.dryRun = parser.isSet(QStringLiteral("dry-run"));
     options.printConfig = parser.isSet(QStringLiteral("print-config"));
     options.help = parser.isSet(QStringLiteral("help"));

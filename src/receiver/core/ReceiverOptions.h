@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/make/makeKeyMaker.h"
 #include "receiver/core/AllowList.h"
 #include "receiver/core/WordRateLimit.h"
 
@@ -24,6 +25,7 @@ struct ReceiverOptions
     QHostAddress webAddress{QHostAddress::Any};
     quint16 webPort = 50002;
     bool pair = false;
+    KeyRoute keyMaker = KeyRoute::Automatic; // --key-maker
     bool dryRun = false;
     bool printConfig = false;
     bool help = false;

@@ -3,19 +3,25 @@
 
 #include "receiver/run/ReceiverRun.h"
 
+#include "platform/KeysRefused.h"
+#include "platform/ReplaceableKeyMaker.h"
 #include "platform/TolvaneError.h"
 #include "platform/make/hasDisplay.h"
+#include "platform/make/makeFirewallCheck.h"
 #include "platform/make/makeKeyMaker.h"
 #include "platform/make/makeLoginStart.h"
 #include "platform/make/settleConsole.h"
+#include "platform/qt/sansSerifDefaultFont.h"
 #include "receiver/core/DryRunKeyMaker.h"
 #include "receiver/core/KeyMakerWatch.h"
 #include "receiver/core/UnavailableKeyMaker.h"
 #include "receiver/core/addressTexts.h"
 #include "receiver/core/stopOnSignals.h"
+#include "receiver/window/KeysAskPanel.h"
 #include "receiver/window/frmReceiver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <cstdio>
@@ -54,6 +60,20 @@ QString trustText(const Receiver &receiver, bool window)
         .arg(trusted);
 }
 
+// Which way the keys go, as a comment of the settings file that follows.
+QString keyRouteText(const ReceiverOptions &options)
+{
+    try {
+        const QString how = options.keyMaker == KeyRoute::Automatic
+                                ? QStringLiteral(" (chosen for this session; --key-maker changes it)")
+                                : QStringLiteral(" (--key-maker)");
+        return QStringLiteral("; Keys are made through: %1%2")
+            .arg(QString::fromStdString(keyRouteName(chooseKeyRoute(options.keyMaker))), how);
+    } catch (const std::exception &error) {
+        return QStringLiteral("; No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+    }
+}
+
 } // namespace
 
 bool ReceiverRun::wantsWindow(int argc, char *argv[])
@@ -67,6 +87,8 @@ bool ReceiverRun::wantsWindow(int argc, char *argv[])
 
 std::unique_ptr<QCoreApplication> ReceiverRun::makeApplication(bool window, int &argc, char *argv[])
 {
+    // Before anything is written, --help's text included.
+    settleConsole();
 #if defined(Q_OS_LINUX)
     // Without TZ the C library looks at /etc/localtime again for each log
     // line's time stamp; naming it, it reads the zone once.
@@ -76,6 +98,8 @@ std::unique_ptr<QCoreApplication> ReceiverRun::makeApplication(bool window, int 
     std::unique_ptr<QCoreApplication> app;
     if (window) {
         app = std::make_unique<QApplication>(argc, argv);
+        // The remote's face where the system lacks the toolkit's own (Wine).
+        useSansSerifDefaultFont();
         // Closing the window leaves the receiver in the tray; Quit ends it.
         QApplication::setQuitOnLastWindowClosed(false);
     } else {
@@ -113,6 +137,7 @@ int ReceiverRun::main(bool window)
         return 2;
     }
     if (options.printConfig) {
+        out(keyRouteText(options));
         std::fputs(bindings.text(settingsPath, QFileInfo::exists(settingsPath)).toLocal8Bit(), stdout);
         return 0;
     }
@@ -165,7 +190,6 @@ std::optional<int> ReceiverRun::start()
     printStartLines();
     if (withWindow)
         showWindow();
-    settleConsole(withWindow);
     return std::nullopt;
 }
 
@@ -196,15 +220,64 @@ void ReceiverRun::stop(int exitStatus, const QString &why)
 
 void ReceiverRun::makeKeys()
 {
+    // Said before the desktop asks, not after.
+    if (!options.dryRun)
+        for (const std::string &notice : keyRouteNotices(options.keyMaker)) {
+            keyNotices << QString::fromStdString(notice);
+            log(QStringLiteral("-"), keyNotices.last());
+        }
+    std::unique_ptr<KeyMaker> made;
+    if (withWindow && !keyNotices.isEmpty()) {
+        // The window shows first and says what the desktop will ask; then
+        // it asks (showWindow()).
+        keysPending = true;
+        made = std::make_unique<UnavailableKeyMaker>(
+            "the desktop has not answered yet whether keys may be made");
+    } else {
+        try {
+            made = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker(options.keyMaker);
+        } catch (const KeysRefused &refusal) {
+            if (!withWindow)
+                throw CannotRun{5, QString::fromLocal8Bit(refusal.what())};
+            // The window says so, and offers to ask again.
+            keysRefused = true;
+            made = std::make_unique<UnavailableKeyMaker>(refusal.what());
+            log(QStringLiteral("-"),
+                QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(refusal.what()));
+        } catch (const std::exception &error) {
+            if (!withWindow)
+                throw CannotRun{5, QString::fromLocal8Bit(error.what())};
+            // The window opens all the same and says why.
+            problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+            made = std::make_unique<UnavailableKeyMaker>(error.what());
+            log(QStringLiteral("-"), problems.last());
+        }
+    }
+    auto replaceableKeys = std::make_unique<ReplaceableKeyMaker>(std::move(made));
+    replaceable = replaceableKeys.get();
+    keys = std::move(replaceableKeys);
+}
+
+void ReceiverRun::keysAsk_askAgainRequested()
+{
+    keysAsk->showAsking();
     try {
-        keys = options.dryRun ? std::make_unique<DryRunKeyMaker>() : makeKeyMaker();
+        replaceable->replace(makeKeyMaker(options.keyMaker));
+        // The new key maker's connection is watched, not the old one's.
+        watch = std::make_unique<KeyMakerWatch>(*keys);
+        connect(watch.get(), &KeyMakerWatch::lost, this, &ReceiverRun::watch_lost);
+        keysAsk->showAnswered();
+        log(QStringLiteral("-"), QStringLiteral("remote interaction allowed: keys are made now"));
+    } catch (const KeysRefused &refusal) {
+        log(QStringLiteral("-"),
+            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(refusal.what()));
+        keysAsk->showRefused();
     } catch (const std::exception &error) {
-        if (!withWindow)
-            throw CannotRun{5, QString::fromLocal8Bit(error.what())};
-        // The window opens all the same and says why.
-        problems << QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
-        keys = std::make_unique<UnavailableKeyMaker>(error.what());
-        log(QStringLiteral("-"), problems.last());
+        const QString problem =
+            QStringLiteral("No keys can be made here: ") + QString::fromLocal8Bit(error.what());
+        log(QStringLiteral("-"), problem);
+        keysAsk->showAnswered();
+        shown->showProblem(problem);
     }
 }
 
@@ -236,13 +309,31 @@ void ReceiverRun::openDoors()
 void ReceiverRun::showWindow()
 {
     loginStart = makeLoginStart();
+    // Where the firewall keeps phones and remotes out, the window says so.
+    const std::string firewall = firewallAdvice(makeFirewallCheck()->stateFor(
+        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString()));
+    if (!firewall.empty())
+        problems.append(QString::fromStdString(firewall));
     shown = std::make_unique<frmReceiver>(*doors, *loginStart, QCoreApplication::applicationFilePath(),
                                           problems.join(QLatin1Char('\n')));
     web.showIn(*shown);
+    if (!keyNotices.isEmpty() || keysRefused) {
+        keysAsk = new KeysAskPanel;
+        keysAsk->showNotice(keyNotices.join(QLatin1Char('\n')));
+        if (keysRefused)
+            keysAsk->showRefused();
+        shown->addPart(keysAsk);
+        // Queued: the desktop's question waits in a loop of its own.
+        connect(keysAsk, &KeysAskPanel::askAgainRequested, this, &ReceiverRun::keysAsk_askAgainRequested,
+                Qt::QueuedConnection);
+    }
     // Queued: the window goes in stop(), after its own handler has returned.
     connect(shown.get(), &frmReceiver::quitRequested, this, &ReceiverRun::window_quitRequested,
             Qt::QueuedConnection);
     shown->show();
+    // The desktop's question, once the window has said what it will be.
+    if (keysPending)
+        QMetaObject::invokeMethod(this, &ReceiverRun::keysAsk_askAgainRequested, Qt::QueuedConnection);
 }
 
 void ReceiverRun::window_quitRequested()

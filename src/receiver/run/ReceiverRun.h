@@ -17,6 +17,8 @@
 #include <optional>
 
 class KeyMaker;
+class KeysAskPanel;
+class ReplaceableKeyMaker;
 class KeyMakerWatch;
 class LoginStart;
 class QCoreApplication;
@@ -67,6 +69,7 @@ class ReceiverRun : public QObject
   private:
     void window_quitRequested();
     void watch_lost(const QString &why);
+    void keysAsk_askAgainRequested();
     void makeKeys();
     void openDoors();
     void showWindow();
@@ -82,6 +85,14 @@ class ReceiverRun : public QObject
     LogSummary logLines;
     QStringList problems;
     std::unique_ptr<KeyMaker> keys;
+    // keys, as the window's Ask again replaces what it makes them with.
+    ReplaceableKeyMaker *replaceable = nullptr;
+    // What the desktop asks, and whether the user said no at the start.
+    QStringList keyNotices;
+    bool keysRefused = false;
+    // The window asks once it shows.
+    bool keysPending = false;
+    KeysAskPanel *keysAsk = nullptr;
     std::unique_ptr<KeyMakerWatch> watch;
     std::unique_ptr<Receiver> doors;
     WebDoor web;

@@ -62,6 +62,8 @@ void PhonePairing::load()
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.read(maxFileBytes), &error);
+    // Closed before a rewrite below: Windows replaces no file that is open.
+    file.close();
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         setProblem(QStringLiteral("%1 is not a list of paired phones; remove it to pair again").arg(path));
         return;

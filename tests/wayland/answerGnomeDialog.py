@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Tolvane developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# Answers GNOME's "Remote desktop" question as a person would, through
+# AT-SPI on the session bus it is given: "allow" ticks "Allow remote
+# interaction" and presses Share, "refuse" presses Cancel. Prints "answered"
+# once it has; waits for the dialog up to its timeout (exit status 1).
+#
+#   answerGnomeDialog.py allow|refuse [SECONDS]
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, role, name):
+    try:
+        if node.getRoleName() == role and name in (node.name or ''):
+            return node
+        for child in node:
+            found = find(child, role, name)
+            if found is not None:
+                return found
+    except Exception:
+        # A window that closes while it is read: look again next time.
+        pass
+    return None
+
+
+def act(node, action='click'):
+    actions = node.queryAction()
+    for index in range(actions.nActions):
+        if actions.getName(index) in (action, 'press', 'activate', 'toggle'):
+            actions.doAction(index)
+            return True
+    return False
+
+
+def dialog():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name == 'xdg-desktop-portal-gnome':
+            frame = find(application, 'frame', 'Remote desktop')
+            if frame is not None:
+                return frame
+    return None
+
+
+def main():
+    answer = sys.argv[1]
+    deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 30)
+    while time.monotonic() < deadline:
+        frame = dialog()
+        if frame is not None:
+            if answer == 'refuse':
+                done = act(find(frame, 'push button', 'Cancel'))
+            else:
+                box = find(frame, 'check box', 'Allow remote interaction')
+                if box is not None and not box.getState().contains(pyatspi.STATE_CHECKED):
+                    act(box)
+                share = find(frame, 'push button', 'Share')
+                # Share stays greyed until the box is ticked.
+                done = share is not None and share.getState().contains(pyatspi.STATE_SENSITIVE) and act(share)
+            if done:
+                print('answered', flush=True)
+                return 0
+        time.sleep(0.1)
+    print('no Remote desktop dialog came', file=sys.stderr)
+    return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
