@@ -50,7 +50,10 @@ bench:
 	/usr/bin/python3 bench/receiver/receiverFromOutside.py --receiver build-bench/src/receiver/program/tolvane-receiver \
 	  --clock build-bench/bench/receiver/bench_keyClock --plain build-bench/bench/receiver/bench_plainKeyServer \
 	  --plain-web build-bench/bench/receiver/bench_plainWebSocketServer >build-bench/outside.md
-	./bench/writeSpeedTable.sh build-bench/speed.md build-bench/xbench.md build-bench/outside.md $(BENCH_GUIDE)
+	/usr/bin/python3 bench/receiver/presenterConsole.py --receiver build-bench/src/receiver/program/tolvane-receiver \
+	  --slide build-bench/bench/receiver/bench_slide >build-bench/console.md
+	./bench/writeSpeedTable.sh build-bench/speed.md build-bench/xbench.md build-bench/outside.md \
+	  build-bench/console.md $(BENCH_GUIDE)
 	cat build-bench/speed.md
 
 clean:

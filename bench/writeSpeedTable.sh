@@ -6,9 +6,9 @@
 # into a file of its own in the build folder and, when asked, between the
 # two marker lines of the developers' guide, so that the guide cannot drift
 # from what the code does. Nothing outside the markers is touched.
-#   writeSpeedTable.sh OUT.md xbench.md outside.md [GUIDE.md]
+#   writeSpeedTable.sh OUT.md xbench.md outside.md console.md [GUIDE.md]
 set -euo pipefail
-out=$1 xfigures=$2 outside=$3 guide=${4:-}
+out=$1 xfigures=$2 outside=$3 console=$4 guide=${5:-}
 begin='<!-- make bench writes from here -->'
 end='<!-- make bench writes up to here -->'
 
@@ -25,6 +25,9 @@ end='<!-- make bench writes up to here -->'
   awk '!/^\|/ && NF' "$outside"
   echo
   awk 'NR > 1 && !/^\|/ && NF' "$xfigures"
+  # The presenter's console: a table of its own, as it measured it.
+  echo
+  cat "$console"
 } >"$out"
 
 [ -n "$guide" ] || exit 0

@@ -21,6 +21,9 @@ run=(
   # On Wayland it makes them through wlroots' virtual keyboard (with a
   # keymap from xkbcommon) or the desktop's RemoteDesktop portal (Qt D-Bus).
   libwayland-dev libxkbcommon-dev
+  # The screen's picture for the phones: the window in front through XCB,
+  # and grabs only after DAMAGE has seen drawing.
+  libxcb1-dev libxdamage-dev
 )
 # The receiver's tests run an Xvfb of their own; clang builds the sanitizer
 # suite and the fuzzers, and llvm symbolizes their reports; python3 checks
@@ -33,6 +36,8 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-fi
   chromium chromium-driver python3-selenium zbar-tools
   # The receiver's manual page, made and read as the package makes it.
   help2man groff-base man-db
+  # The presenter's console: the pointer's dot read back from X.
+  x11-utils
   # Keys on Wayland, proved on headless compositors with a window of the
   # tests' own (xdg-shell from wayland-protocols): sway, and KWin with the
   # KDE portal.
@@ -41,8 +46,9 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-fi
   mutter xdg-desktop-portal-gnome at-spi2-core python3-pyatspi)
 # The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
 bench=(xvfb libxdamage-dev
-  # The receiver's benchmark from outside taps in Chromium.
-  chromium chromium-driver python3-selenium)
+  # The receiver's benchmark from outside taps in Chromium; the presenter's
+  # console's pairs by the QR code, under icewm, and reads the dot from X.
+  chromium chromium-driver python3-selenium zbar-tools icewm x11-utils)
 
 packages=("${run[@]}")
 for group in "${@:-run}"; do

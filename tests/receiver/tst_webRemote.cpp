@@ -137,6 +137,15 @@ class RawPage : public QObject
                                                            device.key, challenge())))}}}});
         return next();
     }
+    // A word of the presenter's console, signed as a press is.
+    void console(const Device &device, quint64 n, const QByteArray &word, const QByteArray &key = {})
+    {
+        const QByteArray mac =
+            PairingCrypto::pressMac(key.isEmpty() ? device.key : key, challenge(), n, word);
+        send(QJsonObject{{"console", QString::fromLatin1(word)},
+                         {"n", static_cast<double>(n)},
+                         {"mac", QString::fromLatin1(b64(mac))}});
+    }
     void press(const Device &device, quint64 n, const QByteArray &word, const QByteArray &challengeUsed = {})
     {
         const QByteArray mac = PairingCrypto::pressMac(
@@ -234,6 +243,11 @@ class tst_webRemote : public QObject
     void aPhonesFileThatIsNotARegularFileIsNotRead();
     void anUnreadablePhonesFileStopsNothing();
     void aPairingOnAFullDiskKeepsTheFileBefore();
+    void thePointersWordsAreSignedAsPresses_data();
+    void thePointersWordsAreSignedAsPresses();
+    void anUnpairedPageHasNoConsole();
+    void thePagesInFrontAreCounted();
+    void aFloodOfPointsIsCut();
 
   private:
     void start(const AllowList &allowed = AllowList::localNetworks(), const QString &phonesPath = QString());
@@ -1030,6 +1044,116 @@ void tst_webRemote::aPairingOnAFullDiskKeepsTheFileBefore()
     QCOMPARE(again.hello(first).value(QLatin1String("ready")).toString(), QStringLiteral("First phone"));
     again.press(first, 1, "command1");
     QTRY_COMPARE(madeTexts(), QStringList{"PgDown"});
+}
+
+void tst_webRemote::thePointersWordsAreSignedAsPresses_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("a point") << QByteArray("point:0.2500,0.7500") << QString() << QStringLiteral("0.25 0.75");
+    QTest::newRow("the corners") << QByteArray("point:1,0") << QString() << QStringLiteral("1 0");
+    QTest::newRow("a lift") << QByteArray("lift") << QString() << QStringLiteral("lift");
+    QTest::newRow("a wrong MAC") << QByteArray("point:0.5,0.5") << QStringLiteral("wrong MAC")
+                                 << QStringLiteral("with a wrong MAC");
+    QTest::newRow("a counter gone back") << QByteArray("point:0.5,0.5") << QStringLiteral("replayed")
+                                         << QStringLiteral("replayed or out of order");
+    QTest::newRow("beyond the screen") << QByteArray("point:1.5,0.5") << QStringLiteral("closed")
+                                       << QStringLiteral("a console message it does not take");
+    QTest::newRow("no number") << QByteArray("point:x,0.5") << QStringLiteral("closed")
+                               << QStringLiteral("a console message it does not take");
+    QTest::newRow("a word it does not take") << QByteArray("click") << QStringLiteral("closed")
+                                             << QStringLiteral("a console message it does not take");
+}
+
+void tst_webRemote::thePointersWordsAreSignedAsPresses()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(QString, kind);
+    QFETCH(QString, seen);
+    QSignalSpy pointed(web.get(), &WebRemote::pointed);
+    QSignalSpy lifted(web.get(), &WebRemote::lifted);
+    RawPage page(port);
+    const Device device = page.pair(pairing->secret().toLatin1());
+    QVERIFY(!device.id.isEmpty());
+    if (kind == QLatin1String("wrong MAC")) {
+        page.console(device, 1, word, PairingCrypto::randomBytes(32));
+    } else if (kind == QLatin1String("replayed")) {
+        page.console(device, 2, "lift");
+        QTRY_COMPARE(lifted.count(), 1);
+        page.console(device, 2, word);
+    } else {
+        page.console(device, 1, word);
+    }
+    if (kind.isEmpty() && word == "lift") {
+        QTRY_COMPARE(lifted.count(), 1);
+    } else if (kind.isEmpty()) {
+        QTRY_COMPARE(pointed.count(), 1);
+        const QPointF point = pointed.first().first().toPointF();
+        QCOMPARE(QStringLiteral("%1 %2").arg(point.x()).arg(point.y()), seen);
+    } else {
+        QTRY_VERIFY2(logged(seen) == 1, qPrintable(logLines.join(QLatin1Char('\n'))));
+        if (kind == QLatin1String("closed"))
+            QVERIFY(page.waitClosed());
+        // Nothing moved, whatever came after.
+        page.press(device, 10, "command1");
+        QTRY_COMPARE(madeTexts().size(), kind == QLatin1String("closed") ? 0 : 1);
+        QCOMPARE(pointed.count(), 0);
+    }
+}
+
+void tst_webRemote::anUnpairedPageHasNoConsole()
+{
+    QSignalSpy pointed(web.get(), &WebRemote::pointed);
+    QSignalSpy looking(web.get(), &WebRemote::lookingChanged);
+    RawPage page(port);
+    page.challenge();
+    page.send(QJsonObject{{"console", "visible"}, {"n", 1}, {"mac", "AAAA"}});
+    QCOMPARE(page.next().value(QLatin1String("unpaired")).toString(), QStringLiteral("not-paired"));
+    QVERIFY(page.waitClosed());
+    QCOMPARE(looking.count(), 0);
+    QCOMPARE(pointed.count(), 0);
+    QCOMPARE(web->pagesLooking(), 0);
+}
+
+void tst_webRemote::thePagesInFrontAreCounted()
+{
+    QSignalSpy looking(web.get(), &WebRemote::lookingChanged);
+    auto first = std::make_unique<RawPage>(port);
+    const Device device = first->pair(pairing->secret().toLatin1());
+    // Without a display there is no console: the page is told so.
+    first->console(device, 1, "visible");
+    QCOMPARE(first->next().value(QLatin1String("screen")).toString(), QStringLiteral("none"));
+    QCOMPARE(web->pagesLooking(), 1);
+    QCOMPARE(looking.count(), 1);
+    web->setScreenShown(false);
+    QCOMPARE(first->next().value(QLatin1String("screen")).toString(), QStringLiteral("off"));
+    RawPage second(port);
+    QCOMPARE(second.hello(device).value(QLatin1String("ready")).toString(), QStringLiteral("Test phone"));
+    second.console(device, 1, "visible");
+    QTRY_COMPARE(web->pagesLooking(), 2);
+    QCOMPARE(second.next().value(QLatin1String("screen")).toString(), QStringLiteral("off"));
+    second.console(device, 2, "hidden");
+    QTRY_COMPARE(web->pagesLooking(), 1);
+    // A page in front that goes away is no longer counted.
+    first.reset();
+    QTRY_COMPARE(web->pagesLooking(), 0);
+    QCOMPARE(looking.last().first().toInt(), 0);
+}
+
+void tst_webRemote::aFloodOfPointsIsCut()
+{
+    QSignalSpy pointed(web.get(), &WebRemote::pointed);
+    QSignalSpy lifted(web.get(), &WebRemote::lifted);
+    RawPage page(port);
+    const Device device = page.pair(pairing->secret().toLatin1());
+    quint64 n = 0;
+    for (int i = 0; i < 3 * WebRemote::pointsPerSecond; ++i)
+        page.console(device, ++n, "point:0.5,0.5");
+    page.console(device, ++n, "lift");
+    QTRY_COMPARE(lifted.count(), 1);
+    QVERIFY2(pointed.count() <= WebRemote::pointsPerSecond * 2, qPrintable(QString::number(pointed.count())));
+    QVERIFY(pointed.count() >= WebRemote::pointsPerSecond);
 }
 
 QTEST_GUILESS_MAIN(tst_webRemote)

@@ -63,6 +63,10 @@ QList<QCommandLineOption> optionTable()
         option(QStringLiteral("pair"), QString(),
                QStringLiteral("print the address that pairs a phone, and its QR code, each time a new one "
                               "is made (it holds the one-time secret)")),
+        option(QStringLiteral("screen-to-phones"), QString(),
+               QStringLiteral("show the screen on paired phones: a picture of it goes to each paired phone "
+                              "whose page is in front, after each press and when it changes (on the console; "
+                              "the window has its own setting)")),
         option(
             QStringLiteral("key-maker"), QStringLiteral("ROUTE"),
             QStringLiteral("make the keys through xtest (X11), portal (the desktop's RemoteDesktop portal: "
@@ -278,6 +282,7 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     }
     options.web = !parser.isSet(QStringLiteral("no-web"));
     options.pair = parser.isSet(QStringLiteral("pair"));
+    options.screenToPhones = parser.isSet(QStringLiteral("screen-to-phones"));
     for (const QString &text : parser.values(QStringLiteral("key-maker"))) {
         const std::optional<KeyRoute> route = keyRouteNamed(text.toStdString());
         if (!route)
@@ -294,6 +299,9 @@ ReceiverOptions parseReceiverOptions(const QStringList &arguments)
     if (options.pair && !options.web)
         throw TolvaneError(
             QStringLiteral("--pair pairs a phone with the browser remote, which --no-web turns off"));
+    if (options.screenToPhones && !options.web)
+        throw TolvaneError(QStringLiteral(
+            "--screen-to-phones shows the screen on the browser remote's phones, which --no-web turns off"));
     return options;
 }
 

@@ -25,6 +25,8 @@ struct ReceiverOptions
     QHostAddress webAddress{QHostAddress::Any};
     quint16 webPort = 50002;
     bool pair = false;
+    // The screen's picture for paired phones, on the console.
+    bool screenToPhones = false;
     KeyRoute keyMaker = KeyRoute::Automatic; // --key-maker
     bool dryRun = false;
     bool printConfig = false;

@@ -60,6 +60,16 @@ QString trustText(const Receiver &receiver, bool window)
         .arg(trusted);
 }
 
+// The console with --screen-to-phones grabs the screen and shows the
+// pointer's dot: it needs the display, as the window does.
+bool consoleShowsScreen(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--screen-to-phones") == 0)
+            return hasDisplay();
+    return false;
+}
+
 // Which way the keys go, as a comment of the settings file that follows.
 QString keyRouteText(const ReceiverOptions &options)
 {
@@ -96,7 +106,7 @@ std::unique_ptr<QCoreApplication> ReceiverRun::makeApplication(bool window, int 
         qputenv("TZ", ":/etc/localtime");
 #endif
     std::unique_ptr<QCoreApplication> app;
-    if (window) {
+    if (window || consoleShowsScreen(argc, argv)) {
         app = std::make_unique<QApplication>(argc, argv);
         // The remote's face where the system lacks the toolkit's own (Wine).
         useSansSerifDefaultFont();

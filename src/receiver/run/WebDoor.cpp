@@ -4,16 +4,46 @@
 #include "receiver/run/WebDoor.h"
 
 #include "platform/TolvaneError.h"
+#include "platform/qt/QtScreenCapture.h"
+#include "receiver/core/ButtonAction.h"
+#include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
 #include "receiver/window/PhonePairingPanel.h"
+#include "receiver/window/PresenterConsole.h"
+#include "receiver/window/PresenterConsolePanel.h"
 #include "receiver/window/frmReceiver.h"
+
+#include <QApplication>
 
 struct WebDoor::Parts
 {
     std::unique_ptr<PhonePairing> pairing;
     std::unique_ptr<WebRemote> web;
+    std::unique_ptr<QtScreenCapture> capture;
+    std::unique_ptr<PresenterConsole> console;
+    ScreenPictureSetting setting;
 };
+
+void WebDoor::openConsole(const ReceiverOptions &options, Receiver &receiver)
+{
+    Parts &parts = *this->parts;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    parts.capture = std::make_unique<QtScreenCapture>();
+    parts.console = std::make_unique<PresenterConsole>(*parts.capture, options.screenToPhones);
+    WebRemote *web = parts.web.get();
+    PresenterConsole *console = parts.console.get();
+    web->setScreenShown(options.screenToPhones);
+    QObject::connect(web, &WebRemote::pointed, console, &PresenterConsole::pointAt);
+    QObject::connect(web, &WebRemote::lifted, console, &PresenterConsole::lift);
+    QObject::connect(web, &WebRemote::lookingChanged, console, &PresenterConsole::setLooking);
+    QObject::connect(console, &PresenterConsole::showScreenChanged, web, &WebRemote::setScreenShown);
+    QObject::connect(console, &PresenterConsole::pictureChanged, web, [web](const Picture &picture) {
+        web->sendPicture(picture.jpeg, picture.description, picture.size, picture.number);
+    });
+    QObject::connect(&receiver, &Receiver::pressHandled, console, [console]() { console->pressMade(); });
+}
 
 void WebDoor::check(const ReceiverOptions &) {}
 
@@ -56,6 +86,7 @@ void WebDoor::open(const ReceiverOptions &options, Receiver &receiver, const Rec
         parts->web.reset();
         return;
     }
+    openConsole(options, receiver);
     if (options.pair) {
         // A Windows console may not have the half blocks in its code page.
 #if defined(Q_OS_WIN)
@@ -98,9 +129,20 @@ void WebDoor::showIn(frmReceiver &window)
 {
     if (parts->web)
         PhonePairingPanel::showIn(window, *parts->web, *parts->pairing);
+    if (!parts->console)
+        return;
+    try {
+        parts->setting = ScreenPictureSetting(buttonSettingsPath());
+    } catch (const TolvaneError &error) {
+        window.showProblem(error.description());
+    }
+    if (parts->setting.showToPhones())
+        parts->console->setShowScreen(true);
+    PresenterConsolePanel::showIn(window, *parts->console, parts->setting);
 }
 
 void WebDoor::close()
 {
+    parts->console.reset();
     parts->web.reset();
 }

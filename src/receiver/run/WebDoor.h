@@ -38,6 +38,9 @@ class WebDoor
     void close();
 
   private:
+    // The presenter's console, where there is a display to grab and point on.
+    void openConsole(const ReceiverOptions &options, Receiver &receiver);
+
     struct Parts;
     std::unique_ptr<Parts> parts;
 };

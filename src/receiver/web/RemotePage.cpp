@@ -62,6 +62,8 @@ std::optional<RemotePage::File> RemotePage::file(const QByteArray &path)
     static const char *const scripts[] = {
         "remote.js",
         "pairingCrypto.js",
+        "presenterConsole.js",
+        "talkTimer.js",
         "vendor/noble-hashes/_md.js",
         "vendor/noble-hashes/_u64.js",
         "vendor/noble-hashes/hkdf.js",

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -313,7 +314,7 @@ void WebRemote::answer(QTcpSocket *socket, const HttpRequest &request)
                         "Referrer-Policy: no-referrer\r\n"
                         "X-Frame-Options: DENY\r\n"
                         "Content-Security-Policy: default-src 'none'; script-src 'self'; style-src 'self'; "
-                        "img-src 'self'; connect-src ws://"
+                        "img-src 'self' blob:; connect-src ws://"
                       + host
                       + "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n"
                         "Connection: close\r\n\r\n";
@@ -482,6 +483,13 @@ void WebRemote::page_textMessageReceived(const QString &text)
             pressFrom(socket, page, message);
         return;
     }
+    if (message.contains(QLatin1String("console"))) {
+        if (page.phoneId.isEmpty())
+            unpaired(socket, QStringLiteral("not-paired"));
+        else
+            consoleFrom(socket, page, message);
+        return;
+    }
     if (page.phoneId.isEmpty()) {
         if (message.value(QLatin1String("pair")).isObject()) {
             pairFrom(socket, page, message);
@@ -596,36 +604,139 @@ void WebRemote::known(Page &page)
 void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QJsonObject &message)
 {
     const QString word = message.value(QLatin1String("press")).toString();
-    const double n = message.value(QLatin1String("n")).toDouble(-1);
-    const QByteArray mac = fromBase64(message.value(QLatin1String("mac")));
     std::size_t row = 0;
     while (row < commandTable.size() && word != QLatin1String(commandTable[row].word))
         ++row;
-    if (row == commandTable.size() || !(n >= 1 && n <= 9007199254740991.0) || n != std::floor(n)) {
+    if (row == commandTable.size()) {
         log(page.peer, QStringLiteral("browser remote: closed, a press of no button"));
         socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return;
+    }
+    if (signedBy(socket, page, word, message, QStringLiteral("a press")) && withinPressRate(page))
+        press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
+}
+
+// Each word from a paired page carries the next counter and a MAC made
+// with the phone's key over both: a listener can neither make one nor play
+// one again.
+bool WebRemote::signedBy(QWebSocket *socket, Page &page, const QString &word, const QJsonObject &message,
+                         const QString &what)
+{
+    const double n = message.value(QLatin1String("n")).toDouble(-1);
+    const QByteArray mac = fromBase64(message.value(QLatin1String("mac")));
+    if (!(n >= 1 && n <= 9007199254740991.0) || n != std::floor(n)) {
+        log(page.peer, QStringLiteral("browser remote: closed, %1 without its counter").arg(what));
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError);
+        return false;
     }
     const auto counter = static_cast<quint64>(n);
     if (!PairingCrypto::same(mac,
                              PairingCrypto::pressMac(page.key, page.challenge, counter, word.toLatin1()))) {
         if (!page.wrongMacLogged)
-            log(page.peer, QStringLiteral("browser remote: a press with a wrong MAC: nothing made (said once "
-                                          "for this connection)"));
+            log(page.peer, QStringLiteral("browser remote: %1 with a wrong MAC: nothing done (said once "
+                                          "for this connection)")
+                               .arg(what));
         page.wrongMacLogged = true;
-        return;
+        return false;
     }
     if (counter <= page.counter) {
         if (!page.replayLogged)
-            log(page.peer,
-                QStringLiteral("browser remote: a press replayed or out of order: nothing made (said "
-                               "once for this connection)"));
+            log(page.peer, QStringLiteral("browser remote: %1 replayed or out of order: nothing done (said "
+                                          "once for this connection)")
+                               .arg(what));
         page.replayLogged = true;
-        return;
+        return false;
     }
     page.counter = counter;
-    if (withinPressRate(page))
-        press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
+    return true;
+}
+
+// "point:0.2500,0.7500", "lift", "visible" or "hidden", signed as a press.
+void WebRemote::consoleFrom(QWebSocket *socket, Page &page, const QJsonObject &message)
+{
+    static const QRegularExpression pointWord(QStringLiteral(
+        "^point:((?:0(?:\\.\\d{1,6})?)|(?:1(?:\\.0{1,6})?)),((?:0(?:\\.\\d{1,6})?)|(?:1(?:\\.0{1,6})?))$"));
+    const QString word = message.value(QLatin1String("console")).toString();
+    const QRegularExpressionMatch point = pointWord.match(word);
+    if (!point.hasMatch() && word != QLatin1String("lift") && word != QLatin1String("visible")
+        && word != QLatin1String("hidden")) {
+        log(page.peer, QStringLiteral("browser remote: closed, a console message it does not take"));
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError);
+        return;
+    }
+    if (!signedBy(socket, page, word, message, QStringLiteral("a pointer or picture message")))
+        return;
+    if (point.hasMatch()) {
+        if (withinPointRate(page))
+            emit pointed(QPointF(point.captured(1).toDouble(), point.captured(2).toDouble()));
+    } else if (word == QLatin1String("lift")) {
+        emit lifted();
+    } else if (page.looking != (word == QLatin1String("visible"))) {
+        page.looking = !page.looking;
+        if (page.looking)
+            showScreenTo(socket);
+        emit lookingChanged(pagesLooking());
+    }
+}
+
+// A finger moves a dot at most a frame at a time: more is not a finger.
+bool WebRemote::withinPointRate(Page &page)
+{
+    const qint64 now = clock.elapsed();
+    if (now - page.pointSecond >= 1000) {
+        page.pointSecond = now;
+        page.points = 0;
+    }
+    return ++page.points <= pointsPerSecond;
+}
+
+int WebRemote::pagesLooking() const
+{
+    return int(std::count_if(pages.cbegin(), pages.cend(),
+                             [](const Page &page) { return page.looking && !page.phoneId.isEmpty(); }));
+}
+
+void WebRemote::setScreenShown(bool on)
+{
+    consoleOpen = true;
+    screenShown = on;
+    if (!on)
+        picture = ScreenPictureMessage{};
+    for (auto page = pages.begin(); page != pages.end(); ++page)
+        if (page->looking && !page->phoneId.isEmpty())
+            showScreenTo(page.key());
+}
+
+void WebRemote::sendPicture(const QByteArray &jpeg, const QString &description, QSize size, quint64 number)
+{
+    if (!screenShown)
+        return;
+    picture = ScreenPictureMessage{jpeg, description, size, number};
+    for (auto page = pages.begin(); page != pages.end(); ++page)
+        if (page->looking && !page->phoneId.isEmpty())
+            showScreenTo(page.key());
+}
+
+// What a paired page in front is to show: the last picture, or that the
+// screen is not shown and how to show it. A phone still taking in the
+// pictures before is skipped: the next one brings it up to date.
+void WebRemote::showScreenTo(QWebSocket *socket)
+{
+    if (!screenShown) {
+        // Without a display, there is no screen to show nor a dot to point with.
+        socket->sendTextMessage(consoleOpen ? QStringLiteral("{\"screen\":\"off\"}")
+                                            : QStringLiteral("{\"screen\":\"none\"}"));
+        return;
+    }
+    if (picture.jpeg.isEmpty() || socket->bytesToWrite() > maxPictureBacklog)
+        return;
+    const QJsonObject about{{QStringLiteral("n"), static_cast<double>(picture.number)},
+                            {QStringLiteral("alt"), picture.description},
+                            {QStringLiteral("w"), picture.size.width()},
+                            {QStringLiteral("h"), picture.size.height()}};
+    socket->sendTextMessage(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("picture"), about}}).toJson(QJsonDocument::Compact)));
+    socket->sendBinaryMessage(picture.jpeg);
 }
 
 // The same limit as a remote's words, said at most once a second.
@@ -672,7 +783,13 @@ void WebRemote::pairing_phoneRemoved(const QString &id)
 void WebRemote::page_disconnected()
 {
     auto *socket = qobject_cast<QWebSocket *>(sender());
-    if (pages.remove(socket) > 0)
+    const auto found = pages.find(socket);
+    const bool wasLooking = found != pages.end() && found->looking;
+    if (found != pages.end()) {
+        pages.erase(found);
         emit pagesChanged();
+    }
+    if (wasLooking)
+        emit lookingChanged(pagesLooking());
     socket->deleteLater();
 }

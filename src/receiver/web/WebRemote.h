@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
+#include <QSize>
 #include <QTcpServer>
 #include <QWebSocketServer>
 #include <functional>
@@ -68,12 +70,30 @@ class WebRemote : public QObject
     // Both addresses and the QR code, as --pair prints them.
     QString pairingText(bool asciiOnly) const;
 
+    // The presenter's console: moves of the pointer at most this often
+    // from one page, and a phone that has not taken in this much of the
+    // pictures before is sent no new one.
+    static constexpr int pointsPerSecond = 120;
+    static constexpr qint64 maxPictureBacklog = 256 * 1024;
+    // The paired pages in front now, which the screen's picture is for.
+    int pagesLooking() const;
+    // Whether the screen is shown on the phones; off, the pages in front
+    // say how to turn it on. Never called, the pages have no console.
+    void setScreenShown(bool on);
+    // The screen's picture, for every paired page in front.
+    void sendPicture(const QByteArray &jpeg, const QString &description, QSize size, quint64 number);
+
     // Whether a Host header names this server by one of this computer's
     // addresses, in its plain form, or localhost, and its port. Other names
     // are refused: a page elsewhere could make its own name point here.
     bool isOwnHost(const QByteArray &host, const QHostAddress &local) const;
 
   signals:
+    // The pointer: a finger at that point of the screen, as fractions of
+    // its width and height; the finger lifted.
+    void pointed(QPointF fraction);
+    void lifted();
+    void lookingChanged(int pages);
     // A phone's page connected or went, paired or not.
     void pagesChanged();
     // A page that is not paired is open: someone is there to pair it.
@@ -91,6 +111,9 @@ class WebRemote : public QObject
         QString name;
         quint64 counter = 0;
         bool wrongMacLogged = false;
+        bool looking = false;
+        qint64 pointSecond = 0;
+        int points = 0;
         bool replayLogged = false;
     };
     struct PressLimit
@@ -122,6 +145,11 @@ class WebRemote : public QObject
     void pressFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
     void unpaired(QWebSocket *socket, const QString &reason, qint64 waitMilliseconds = 0);
     void known(Page &page);
+    bool signedBy(QWebSocket *socket, Page &page, const QString &word, const QJsonObject &message,
+                  const QString &what);
+    void consoleFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
+    bool withinPointRate(Page &page);
+    void showScreenTo(QWebSocket *socket);
     bool withinPressRate(const Page &page);
 
     QHostAddress listenAddress;
@@ -153,4 +181,14 @@ class WebRemote : public QObject
     QHash<QWebSocket *, Page> pages;
     QHash<QString, PressLimit> pressLimits;
     QElapsedTimer clock;
+    struct ScreenPictureMessage
+    {
+        QByteArray jpeg;
+        QString description;
+        QSize size;
+        quint64 number = 0;
+    };
+    ScreenPictureMessage picture;
+    bool screenShown = false;
+    bool consoleOpen = false;
 };

@@ -10,6 +10,8 @@
 import {
   deviceKey, fromBase64, helloMac, pairProof, pressMac, randomBytes, secretBytes, toBase64,
 } from '/pairingCrypto.js';
+import { startConsole } from '/presenterConsole.js';
+import { startTalkTimer } from '/talkTimer.js';
 
 const deviceKeyName = 'tolvane-device';
 // What an earlier version kept: a token that was sent in the clear.
@@ -144,11 +146,18 @@ function connect(asking) {
   if (!asking)
     show('connecting', 'Connecting\u2026');
   const ws = new WebSocket('ws://' + location.host + '/ws');
+  ws.binaryType = 'arraybuffer';
   socket = ws;
   challenge = null;
   ws.onmessage = (event) => {
+    if (typeof event.data !== 'string') {
+      presenter.binary(event.data);
+      return;
+    }
     let message;
     try { message = JSON.parse(event.data); } catch (e) { return; }
+    if (ready && presenter.message(message))
+      return;
     if (typeof message.challenge === 'string' && !challenge) {
       challenge = fromBase64(message.challenge);
       counter = 0;
@@ -165,6 +174,7 @@ function connect(asking) {
       unpairedReason = null;
       retryDelay = 500;
       show('connected', 'Connected to the slideshow computer');
+      presenter.ready();
     } else if (message.unpaired) {
       if (message.unpaired === 'unknown-key' || message.unpaired === 'removed') {
         device = null;
@@ -183,6 +193,7 @@ function connect(asking) {
       return;
     socket = null;
     ready = false;
+    presenter.closed();
     if (unpairedReason) {
       show('unpaired', stateText.textContent);
       return;
@@ -211,6 +222,15 @@ function press(button) {
 }
 for (const button of commands)
   button.addEventListener('click', () => press(button));
+
+// The pointer's moves and whether this page is in front, signed as the
+// presses are, with the same counter.
+const presenter = startConsole((word) => {
+  if (!ready || !device || !challenge)
+    return;
+  counter += 1;
+  send({ console: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
+});
 
 pairForm.addEventListener('submit', (event) => {
   event.preventDefault();
@@ -243,39 +263,7 @@ window.addEventListener('online', () => {
 window.addEventListener('pageshow', () => { if (!unpairedReason) connect(); });
 
 // The clock and the talk timer live on the phone alone.
-const clock = document.getElementById('clock');
-const elapsed = document.getElementById('elapsed');
-const timerRun = document.getElementById('timerRun');
-let timerStarted = null;
-let timerBefore = 0;
-function twoDigits(n) { return String(n).padStart(2, '0'); }
-function tick() {
-  const now = new Date();
-  clock.textContent = twoDigits(now.getHours()) + ':' + twoDigits(now.getMinutes());
-  const ms = timerBefore + (timerStarted === null ? 0 : Date.now() - timerStarted);
-  const seconds = Math.floor(ms / 1000);
-  const hours = Math.floor(seconds / 3600);
-  const minutes = Math.floor(seconds / 60) % 60;
-  elapsed.textContent = (hours ? hours + ':' + twoDigits(minutes) : minutes) + ':' + twoDigits(seconds % 60);
-}
-timerRun.addEventListener('click', () => {
-  if (timerStarted === null) {
-    timerStarted = Date.now();
-    timerRun.textContent = 'Pause timer';
-  } else {
-    timerBefore += Date.now() - timerStarted;
-    timerStarted = null;
-    timerRun.textContent = 'Start timer';
-  }
-  tick();
-});
-document.getElementById('timerReset').addEventListener('click', () => {
-  timerBefore = 0;
-  timerStarted = timerStarted === null ? null : Date.now();
-  tick();
-});
-setInterval(tick, 1000);
-tick();
+startTalkTimer();
 if (pendingSecret) {
   // Scanned or typed into the address bar: name the phone, then pair.
   showUnpaired('scanned');
