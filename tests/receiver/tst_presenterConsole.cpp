@@ -16,7 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
@@ -496,8 +497,11 @@ void tst_presenterConsole::aTickThatCannotBeKeptIsSaid()
     rig.start();
     const std::unique_ptr<LoginStart> loginStart = makeLoginStart();
     frmReceiver window(*rig.receiver, *loginStart, QStringLiteral("tolvane-receiver"), QString());
-    const QString nowhere =
-        QDir(rig.settingsPath()).filePath(QStringLiteral("no folder/tolvane-receiver.conf"));
+    // A missing folder is made; a file where the folder belongs cannot be.
+    QFile inTheWay(QFileInfo(rig.settingsPath()).dir().filePath(QStringLiteral("a file, not a folder")));
+    QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const QString nowhere = inTheWay.fileName() + QStringLiteral("/tolvane-receiver.conf");
     ScreenPictureSetting setting(nowhere);
     QtScreenCapture capture;
     PresenterConsole console(capture, false);

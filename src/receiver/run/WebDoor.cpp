@@ -4,7 +4,7 @@
 #include "receiver/run/WebDoor.h"
 
 #include "platform/TolvaneError.h"
-#include "platform/qt/QtScreenCapture.h"
+#include "platform/make/makeScreenCapture.h"
 #include "receiver/core/ButtonAction.h"
 #include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/web/PhonePairing.h"
@@ -20,7 +20,7 @@ struct WebDoor::Parts
 {
     std::unique_ptr<PhonePairing> pairing;
     std::unique_ptr<WebRemote> web;
-    std::unique_ptr<QtScreenCapture> capture;
+    std::unique_ptr<ScreenCapture> capture;
     std::unique_ptr<PresenterConsole> console;
     ScreenPictureSetting setting;
 };
@@ -30,7 +30,7 @@ void WebDoor::openConsole(const ReceiverOptions &options, Receiver &receiver)
     Parts &parts = *this->parts;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    parts.capture = std::make_unique<QtScreenCapture>();
+    parts.capture = makeScreenCapture();
     parts.console = std::make_unique<PresenterConsole>(*parts.capture, options.screenToPhones);
     WebRemote *web = parts.web.get();
     PresenterConsole *console = parts.console.get();
