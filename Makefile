@@ -47,18 +47,14 @@ bench:
 	cmake --preset bench
 	cmake --build --preset bench
 	./build-bench/bench/tolvane_xbench --markdown build-bench/xbench.md
-	QT_QPA_PLATFORM=offscreen ./build-bench/bench/tolvane_bench --markdown build-bench/offscreen.md
-	./build-bench/bench/receiver/receiver_bench >build-bench/receiver.txt
-	cat build-bench/receiver.txt
 	/usr/bin/python3 bench/receiver/receiverFromOutside.py --receiver build-bench/src/receiver/program/tolvane-receiver \
 	  --clock build-bench/bench/receiver/bench_keyClock --plain build-bench/bench/receiver/bench_plainKeyServer \
-	  >build-bench/outside.md
-	cat build-bench/outside.md
+	  --plain-web build-bench/bench/receiver/bench_plainWebSocketServer >build-bench/outside.md
 	/usr/bin/python3 bench/receiver/presenterConsole.py --receiver build-bench/src/receiver/program/tolvane-receiver \
 	  --slide build-bench/bench/receiver/bench_slide >build-bench/console.md
-	cat build-bench/console.md
-	./bench/writeSpeedTable.sh build-bench/speed.md build-bench/xbench.md \
-	  build-bench/offscreen.md build-bench/receiver.txt $(BENCH_GUIDE)
+	./bench/writeSpeedTable.sh build-bench/speed.md build-bench/xbench.md build-bench/outside.md \
+	  build-bench/console.md $(BENCH_GUIDE)
+	cat build-bench/speed.md
 
 clean:
 	rm -rf build build-asan build-fuzz build-bench

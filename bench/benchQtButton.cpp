@@ -1,21 +1,64 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// Press baselines: one Qt button, captioned and placed like Forward, whose
-// click sends the word to 127.0.0.1 at the port given.
-//   plain  a stock QPushButton on a plain blocking socket (TCP_NODELAY)
-//   qt     the same button on a QTcpSocket that reads whatever arrives into
-//          one fixed buffer and drops it: the flood baseline
+// Press baselines: one Qt button, captioned and placed like Forward, that
+// sends the word to 127.0.0.1 at the port given.
+//   floor  the least a Qt program can do: a QPushButton subclass that sends
+//          on a plain blocking socket (TCP_NODELAY) at the mouse release,
+//          at its access key (Alt+F) and at Page Down, each before anything
+//          repaints; the headline baseline of a press
+//   stock  a stock QPushButton on the same socket: its clicked() comes
+//          after it has repainted, and its access key pushes it for 100 ms
+//          (animateClick()) before it clicks, on purpose
+//   qt     the stock button on a QTcpSocket that reads whatever arrives into
+//          one fixed 128 KiB buffer and drops it: the flood baseline
 #include "benchLayout.h"
 #include "plainSocket.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
+#include <QShortcutEvent>
 #include <QTcpSocket>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
+
+namespace {
+
+int fd = -1;
+
+void sendWord()
+{
+    ::send(fd, benchLayout::word, benchLayout::wordSize, MSG_NOSIGNAL);
+}
+
+class FloorButton : public QPushButton
+{
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && isDown() && hitButton(event->position().toPoint()))
+            sendWord();
+        QPushButton::mouseReleaseEvent(event);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == shortcut()) {
+            sendWord();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -23,20 +66,22 @@ int main(int argc, char *argv[])
     if (argc < 3)
         return 2;
     const int port = std::atoi(argv[1]);
+    const bool floor = std::strcmp(argv[2], "floor") == 0;
     const bool qtSocket = std::strcmp(argv[2], "qt") == 0;
 
     QWidget window;
     window.resize(benchLayout::clientWidth, benchLayout::clientHeight);
-    QPushButton button(QStringLiteral("&Forward"), &window);
-    button.setGeometry(benchLayout::buttonLeft, benchLayout::buttonTop, benchLayout::buttonWidth,
-                       benchLayout::buttonHeight);
-    QFont font = button.font();
+    QPushButton *button = floor ? new FloorButton(QStringLiteral("&Forward"), &window)
+                                : new QPushButton(QStringLiteral("&Forward"), &window);
+    button->setGeometry(benchLayout::buttonLeft, benchLayout::buttonTop, benchLayout::buttonWidth,
+                        benchLayout::buttonHeight);
+    QFont font = button->font();
     font.setPointSize(12);
     font.setBold(true);
-    button.setFont(font);
+    button->setFont(font);
 
     QTcpSocket socket;
-    static char buffer[64 * 1024];
+    static char buffer[128 * 1024];
     if (qtSocket) {
         QObject::connect(&socket, &QTcpSocket::connected,
                          [&] { socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
@@ -44,15 +89,21 @@ int main(int argc, char *argv[])
             while (socket.read(buffer, sizeof buffer) > 0) {
             }
         });
-        QObject::connect(&button, &QPushButton::clicked, [&] {
+        QObject::connect(button, &QPushButton::clicked, [&] {
             socket.write(benchLayout::word, benchLayout::wordSize);
             socket.flush();
         });
         socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
     } else {
-        const int fd = plainSocket(port);
-        QObject::connect(&button, &QPushButton::clicked,
-                         [fd] { ::send(fd, benchLayout::word, benchLayout::wordSize, MSG_NOSIGNAL); });
+        fd = plainSocket(port);
+        auto *pageDown = new QShortcut(QKeySequence(Qt::Key_PageDown), &window);
+        pageDown->setAutoRepeat(false);
+        if (floor) {
+            QObject::connect(pageDown, &QShortcut::activated, &sendWord);
+        } else {
+            QObject::connect(button, &QPushButton::clicked, &sendWord);
+            QObject::connect(pageDown, &QShortcut::activated, button, [button] { button->animateClick(); });
+        }
     }
     window.show();
     return app.exec();

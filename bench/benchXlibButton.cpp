@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The plainest press there is: a raw Xlib window with one drawn button.
-// A left-button release inside it, or Alt+F, sends the word on a plain
+// A left-button release inside it, Alt+F or Page Down sends the word on a plain
 // blocking socket to 127.0.0.1 at the port given, before anything is drawn.
 #include "benchLayout.h"
 #include "plainSocket.h"
@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
                     PropModeReplace, reinterpret_cast<const unsigned char *>(&pid), 1);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     const KeyCode keyF = XKeysymToKeycode(display, XK_f);
+    const KeyCode keyNext = XKeysymToKeycode(display, XK_Next);
     XMapWindow(display, window);
 
     bool down = false;
@@ -79,7 +80,8 @@ int main(int argc, char *argv[])
             }
             break;
         case KeyPress:
-            if (event.xkey.keycode == keyF && (event.xkey.state & Mod1Mask))
+            if ((event.xkey.keycode == keyF && (event.xkey.state & Mod1Mask))
+                || event.xkey.keycode == keyNext)
                 ::send(fd, word, wordSize, MSG_NOSIGNAL);
             break;
         default:

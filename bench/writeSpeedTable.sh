@@ -6,29 +6,28 @@
 # into a file of its own in the build folder and, when asked, between the
 # two marker lines of the developers' guide, so that the guide cannot drift
 # from what the code does. Nothing outside the markers is touched.
-#   writeSpeedTable.sh OUT.md xbench.md offscreen.md receiver.txt [GUIDE.md]
+#   writeSpeedTable.sh OUT.md xbench.md outside.md console.md [GUIDE.md]
 set -euo pipefail
-out=$1 xfigures=$2 offscreen=$3 receiver=$4 guide=${5:-}
+out=$1 xfigures=$2 outside=$3 console=$4 guide=${5:-}
 begin='<!-- make bench writes from here -->'
 end='<!-- make bench writes up to here -->'
 
 {
-  # The xbench file: its note, a blank line, its table, a blank line, the
-  # machine's load. The offscreen file: its rows, a blank line, the load.
+  # Each file: its rows, then its notes (the xbench file's first line is the
+  # machine and how it measured).
   head -n 1 "$xfigures"
   echo
-  awk 'NR > 2 && /^\|/' "$xfigures"
-  awk '/^\|/' "$offscreen"
+  echo '| Measure (from outside) | Tolvane | Baseline, same run | Ratio | Goal |'
+  echo '|---|---|---|---|---|'
+  awk '/^\|/' "$outside"
+  awk '/^\|/' "$xfigures"
   echo
-  awk 'NR > 2 && !/^\|/ && NF' "$xfigures"
+  awk '!/^\|/ && NF' "$outside"
   echo
-  awk '!/^\|/ && NF' "$offscreen"
+  awk 'NR > 1 && !/^\|/ && NF' "$xfigures"
+  # The presenter's console: a table of its own, as it measured it.
   echo
-  echo "The receiver, \`receiver_bench\` (a word's arrival to its key):"
-  echo
-  echo '```text'
-  cat "$receiver"
-  echo '```'
+  cat "$console"
 } >"$out"
 
 [ -n "$guide" ] || exit 0

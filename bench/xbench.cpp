@@ -434,6 +434,15 @@ struct Presser
         server.key(XK_Alt_L, false);
         return delay;
     }
+    // What a presenter's clicker sends for the next slide.
+    double pageDown()
+    {
+        const std::int64_t pressed = nowNs();
+        server.key(XK_Next, true);
+        const double delay = arrival(pressed);
+        server.key(XK_Next, false);
+        return delay;
+    }
     double arrival(std::int64_t from)
     {
         expected += benchLayout::wordSize;
@@ -517,6 +526,12 @@ void startupAndPresses(const Program &program, XServer &server, int round, const
         if (delay >= 0)
             figure("accesskey", program.label).add(round, delay);
         // Past the toolkit's 100 ms push, which ignores a key inside it.
+        sleepMs(130);
+    }
+    for (int i = 0; i < settings.keyPresses; ++i) {
+        const double delay = presser.pageDown();
+        if (delay >= 0)
+            figure("pagedown", program.label).add(round, delay);
         sleepMs(130);
     }
 }
@@ -641,15 +656,6 @@ std::string ratio(const Series &value, const Series &baseline)
     return b > 0 ? ratioText(roundMedians(value).median / b) : "–";
 }
 
-// A ratio, and whether the two ranges of round medians overlap: then the
-// difference is no larger than the noise of the run.
-std::string ratioOrNoise(const Series &value, const Series &baseline)
-{
-    const Spread a = roundMedians(value), b = roundMedians(baseline);
-    const bool overlap = a.min <= b.max && b.min <= a.max;
-    return ratio(value, baseline) + (overlap ? "; the rounds' ranges overlap: within the noise" : "");
-}
-
 std::string percentiles(const Series &series, double scale, int decimals, const char *unit)
 {
     const std::vector<double> all = series.all();
@@ -688,12 +694,15 @@ int main(int argc, char *argv[])
                                                                       : BlockingPeer::Reading::Stamping;
     }
     const Program tolvane{"Tolvane", TOLVANE_PROGRAM, {}, true};
-    const Program bare{"bare QMainWindow", TOLVANE_BENCH_WINDOW, {"bare"}};
-    const Program bareNoNetwork{"bare QMainWindow, no Qt Network", TOLVANE_BENCH_WINDOW_NO_NETWORK, {"bare"}};
-    const Program label{"QMainWindow with one label", TOLVANE_BENCH_WINDOW, {"label"}};
-    const Program qtButton{"Qt button, plain socket", TOLVANE_BENCH_QT_BUTTON, {"PORT", "plain"}};
+    // The receiver's window, on ports of its own choosing.
+    const Program receiverWindow{
+        "tolvane-receiver", TOLVANE_RECEIVER, {"--listen", "127.0.0.1:0", "--web", "127.0.0.1:0"}};
+    const Program label{"one-label window, Widgets only", TOLVANE_BENCH_WINDOW_NO_NETWORK, {"label"}};
+    const Program labelNetwork{"one-label window with Qt Network", TOLVANE_BENCH_WINDOW, {"label"}};
+    const Program floor{"Qt floor", TOLVANE_BENCH_QT_BUTTON, {"PORT", "floor"}};
+    const Program stock{"stock QPushButton", TOLVANE_BENCH_QT_BUTTON, {"PORT", "stock"}};
     const Program fixedBuffer{"Qt socket, fixed buffer", TOLVANE_BENCH_QT_BUTTON, {"PORT", "qt"}};
-    const Program xlib{"Xlib window, plain socket", TOLVANE_BENCH_XLIB_BUTTON, {"PORT"}};
+    const Program xlib{"raw Xlib", TOLVANE_BENCH_XLIB_BUTTON, {"PORT"}};
     QuietMachine machineLoad;
     try {
         XServer server;
@@ -706,9 +715,9 @@ int main(int argc, char *argv[])
             std::printf("round %d: %.0f %% busy\n", round + 1, busy * 100);
             std::fflush(stdout);
             // Who goes first changes from round to round.
-            std::vector<std::pair<const Program *, bool>> order{{&tolvane, true},        {&bare, false},
-                                                                {&bareNoNetwork, false}, {&label, false},
-                                                                {&qtButton, true},       {&xlib, true}};
+            std::vector<std::pair<const Program *, bool>> order{
+                {&tolvane, true}, {&receiverWindow, false}, {&label, false}, {&labelNetwork, false},
+                {&floor, true},   {&stock, true},           {&xlib, true}};
             std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
             for (const auto &[program, presses] : order) {
                 if (!only.empty() && only != "startup" && only != "presses")
@@ -739,20 +748,21 @@ int main(int argc, char *argv[])
     }
 
     std::printf("\nExec to the first paint reaching the X server\n");
-    for (const Program *p : {&tolvane, &bare, &bareNoNetwork, &label})
+    for (const Program *p : {&tolvane, &receiverWindow, &label, &labelNetwork})
         printSeries("paint", p->label, 1, 1, "ms");
     std::printf("CPU time of the process in its first second\n");
-    for (const Program *p : {&tolvane, &bare, &bareNoNetwork, &label})
+    for (const Program *p : {&tolvane, &receiverWindow, &label, &labelNetwork})
         printSeries("cpu", p->label, 1, 1, "ms");
     std::printf("Resident memory 1 s after exec\n");
-    for (const Program *p : {&tolvane, &bare, &bareNoNetwork, &label})
+    for (const Program *p : {&tolvane, &receiverWindow, &label, &labelNetwork})
         printSeries("memory", p->label, 1, 1, "MiB");
-    std::printf("Access key (Alt+F) to the peer's read\n");
-    for (const Program *p : {&tolvane, &qtButton, &xlib})
-        printSeries("accesskey", p->label, 1e-3, 2, "ms");
-    std::printf("Mouse release to the peer's read\n");
-    for (const Program *p : {&tolvane, &qtButton, &xlib})
-        printSeries("release", p->label, 1, 0, "us");
+    for (const auto &[what, title] :
+         {std::pair{"release", "Mouse release"}, std::pair{"accesskey", "Access key"},
+          std::pair{"pagedown", "Page Down"}}) {
+        std::printf("%s to the peer's read\n", title);
+        for (const Program *p : {&tolvane, &floor, &stock, &xlib})
+            printSeries(what, p->label, 1e-3, 3, "ms");
+    }
     std::printf("A peer flooding %llu MiB while the button is clicked every 10 ms\n",
                 static_cast<unsigned long long>(settings.floodBytes >> 20));
     for (const Program *p : {&tolvane, &fixedBuffer}) {
@@ -760,103 +770,70 @@ int main(int argc, char *argv[])
         printSeries("floodgrowth", p->label, 1, 1, "MiB growth");
         printSeries("floodcpu", p->label, 1, 0, "CPU ms per GiB");
         printSeries("floodclick", p->label, 1, 2, "ms click to peer");
-        const Series &words = figure("floodwords", p->label);
-        const Series &clicks = figure("floodclicks", p->label);
-        double w = 0, c = 0;
-        for (double v : words.all())
-            w += v;
-        for (double v : clicks.all())
-            c += v;
-        std::printf("  %-32s %.0f of %.0f clicks delivered\n", p->label.c_str(), w, c);
     }
     std::printf("presses lost: %d\n", lost);
 
     const auto &f = [](const char *what, const Program &p) -> const Series & {
         return figure(what, p.label);
     };
+    const auto median = [&](const char *what, const Program &p) { return roundMedians(f(what, p)).median; };
     std::ostringstream table;
-    table << "| What | Tolvane | Baseline | Ratio |\n|---|---|---|---|\n";
-    const auto tails = [](const Series &series, double scale, int decimals, const char *unit) {
-        const std::vector<double> all = series.all();
-        return number(quantile(all, 0.9) * scale, decimals) + "; "
-               + number(quantile(all, 0.99) * scale, decimals) + " " + unit;
-    };
     const auto row = [&](const std::string &what, const std::string &mine, const std::string &baseline,
-                         const std::string &r) {
-        table << "| " << what << " | " << mine << " | " << baseline << " | " << r << " |\n";
+                         const std::string &r, const std::string &goal) {
+        table << "| " << what << " | " << mine << " | " << baseline << " | " << r << " | " << goal << " |\n";
     };
     const auto ms = [&](const char *what, const Program &p, double scale, int decimals) {
         return spread(f(what, p), scale, decimals, "ms");
     };
-    row("Access key (Alt+F) to the peer's read", ms("accesskey", tolvane, 1e-3, 2),
-        "a raw Xlib window's key press, on a plain socket: " + ms("accesskey", xlib, 1e-3, 2),
-        ratio(f("accesskey", tolvane), f("accesskey", xlib)));
-    row("… the same", ms("accesskey", tolvane, 1e-3, 2),
-        "a stock Qt button's access key (its 100 ms push shown first), on a plain socket: "
-            + ms("accesskey", qtButton, 1e-3, 2),
-        ratio(f("accesskey", tolvane), f("accesskey", qtButton)));
-    row("… 90th; 99th percentile", tails(f("accesskey", tolvane), 1e-3, 2, "ms"),
-        "Xlib " + tails(f("accesskey", xlib), 1e-3, 2, "ms") + "; Qt button "
-            + tails(f("accesskey", qtButton), 1e-3, 2, "ms"),
-        "");
-    row("Mouse release to the peer's read", ms("release", tolvane, 1e-3, 2),
-        "a raw Xlib window on a plain socket: " + ms("release", xlib, 1e-3, 2),
-        ratio(f("release", tolvane), f("release", xlib)));
-    row("… the same", ms("release", tolvane, 1e-3, 2),
-        "a stock Qt button on a plain socket (it repaints before it clicks): "
-            + ms("release", qtButton, 1e-3, 2),
-        ratio(f("release", tolvane), f("release", qtButton)));
-    row("… 90th; 99th percentile", tails(f("release", tolvane), 1e-3, 2, "ms"),
-        "Xlib " + tails(f("release", xlib), 1e-3, 2, "ms") + "; Qt button "
-            + tails(f("release", qtButton), 1e-3, 2, "ms"),
-        "");
-    row("Exec to the first paint reaching the X server", ms("paint", tolvane, 1, 1),
-        "a `QMainWindow` with one label, Qt Network linked: " + ms("paint", label, 1, 1),
-        ratio(f("paint", tolvane), f("paint", label)));
-    row("… the same", ms("paint", tolvane, 1, 1),
-        "a bare `QMainWindow`, Qt Network linked: " + ms("paint", bare, 1, 1)
-            + "; without it: " + ms("paint", bareNoNetwork, 1, 1),
-        ratio(f("paint", tolvane), f("paint", bare)) + "; "
-            + ratio(f("paint", tolvane), f("paint", bareNoNetwork)));
-    row("… CPU time in the first second (not counting waits for a busy machine)", ms("cpu", tolvane, 1, 1),
-        "with one label " + ms("cpu", label, 1, 1) + "; bare " + ms("cpu", bare, 1, 1)
-            + "; bare without Qt Network " + ms("cpu", bareNoNetwork, 1, 1),
-        ratio(f("cpu", tolvane), f("cpu", label)) + "; " + ratio(f("cpu", tolvane), f("cpu", bare)) + "; "
-            + ratio(f("cpu", tolvane), f("cpu", bareNoNetwork)));
-    const double memory = roundMedians(f("memory", tolvane)).median;
-    const auto more = [&](const Program &p) {
-        return "+" + number(memory - roundMedians(f("memory", p)).median, 1);
+    const auto mib = [&](const Program &p) { return spread(f("memory", p), 1, 1, "MiB"); };
+    const auto more = [&](const Program &p, const Program &baseline) {
+        const double d = median("memory", p) - median("memory", baseline);
+        return (d >= 0 ? "+" : "") + number(d, 1) + " MiB";
     };
-    row("Resident memory 1 s after exec", spread(f("memory", tolvane), 1, 1, "MiB"),
-        "with one label " + spread(f("memory", label), 1, 1, "MiB") + "; bare "
-            + spread(f("memory", bare), 1, 1, "MiB") + "; bare without Qt Network "
-            + spread(f("memory", bareNoNetwork), 1, 1, "MiB"),
-        more(label) + "; " + more(bare) + "; " + more(bareNoNetwork) + " MiB");
-    row("A peer flooding " + std::to_string(settings.floodBytes >> 20) + " MiB, drained",
-        spread(f("floodrate", tolvane), 1, 0, "MiB/s"),
-        "a Qt socket reading into a fixed buffer: " + spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s"),
-        ratioOrNoise(f("floodrate", tolvane), f("floodrate", fixedBuffer)));
-    const double cpuRatio = roundMedians(f("floodcpu", tolvane)).median
-                            / std::max(1e-9, roundMedians(f("floodcpu", fixedBuffer)).median);
-    row("… CPU time of the program per GiB drained", spread(f("floodcpu", tolvane), 1, 0, "ms"),
-        spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
-        (cpuRatio >= 1 ? "+" : "") + number((cpuRatio - 1) * 100, 0)
-            + " %: " + ratioOrNoise(f("floodcpu", tolvane), f("floodcpu", fixedBuffer)));
-    row("… growth of resident memory", spread(f("floodgrowth", tolvane), 1, 1, "MiB"),
-        spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB"), "");
-    row("… a click every 10 ms meanwhile, to the peer: 99th percentile; worst",
-        number(quantile(f("floodclick", tolvane).all(), 0.99), 1) + " ms; "
-            + number(quantile(f("floodclick", tolvane).all(), 1.0), 1) + " ms",
-        number(quantile(f("floodclick", fixedBuffer).all(), 0.99), 1) + " ms; "
-            + number(quantile(f("floodclick", fixedBuffer).all(), 1.0), 1) + " ms",
-        "");
+    row("Receiver window: exec → first paint; RSS at 1 s",
+        ms("paint", receiverWindow, 1, 1) + "; " + mib(receiverWindow),
+        "one-label window with Qt Network " + ms("paint", labelNetwork, 1, 1) + "; " + mib(labelNetwork),
+        ratio(f("paint", receiverWindow), f("paint", labelNetwork)) + "; "
+            + more(receiverWindow, labelNetwork),
+        "≤ 1.1; ≤ +2 MiB");
+    row("Remote: exec → first paint", ms("paint", tolvane, 1, 1),
+        "one-label window, Widgets only, " + ms("paint", label, 1, 1),
+        ratio(f("paint", tolvane), f("paint", label)), "≤ 1.05");
+    row("Remote: RSS 1 s after exec", mib(tolvane), mib(label), more(tolvane, label), "≤ +1.5 MiB");
+    const double cpuRatio = median("floodcpu", tolvane) / std::max(1e-9, median("floodcpu", fixedBuffer));
+    row("Remote: a peer flooding " + std::to_string(settings.floodBytes >> 20) + " MiB, drained",
+        spread(f("floodrate", tolvane), 1, 0, "MiB/s") + ", " + spread(f("floodcpu", tolvane), 1, 0, "ms")
+            + " CPU per GiB",
+        "`QTcpSocket` into a fixed 128 KiB buffer " + spread(f("floodrate", fixedBuffer), 1, 0, "MiB/s")
+            + ", " + spread(f("floodcpu", fixedBuffer), 1, 0, "ms"),
+        ratio(f("floodrate", tolvane), f("floodrate", fixedBuffer)) + "; " + ratioText(cpuRatio),
+        "≥ 1.0; ≤ 1.1");
+    for (const auto &[what, title] : {std::pair{"release", "Remote: mouse release on Forward → peer"},
+                                      std::pair{"accesskey", "Remote: access key (Alt+F) → peer"},
+                                      std::pair{"pagedown", "Remote: Page Down (a clicker) → peer"}}) {
+        row(title, ms(what, tolvane, 1e-3, 3),
+            "a `QPushButton` subclass that sends before it repaints (the Qt floor) "
+                + ms(what, floor, 1e-3, 3) + "; raw Xlib " + ms(what, xlib, 1e-3, 3),
+            ratio(f(what, tolvane), f(what, floor)) + "; " + ratio(f(what, tolvane), f(what, xlib)),
+            "≤ 1.0 of the Qt floor");
+    }
+    row("… a stock `QPushButton`, for comparison only: mouse release (it repaints before it clicks)", "–",
+        ms("release", stock, 1e-3, 3), "–", "–");
+    row("… the same: access key and Page Down (`animateClick()`, 100 ms pushed first, on purpose)", "–",
+        ms("accesskey", stock, 1e-3, 1) + "; " + ms("pagedown", stock, 1e-3, 1), "–", "–");
+    row("… the flood: growth of resident memory", spread(f("floodgrowth", tolvane), 1, 1, "MiB"),
+        spread(f("floodgrowth", fixedBuffer), 1, 1, "MiB"), "–", "–");
+    row("… the flood: a click every 10 ms meanwhile, to the peer, 99th percentile",
+        number(quantile(f("floodclick", tolvane).all(), 0.99), 2) + " ms",
+        number(quantile(f("floodclick", fixedBuffer).all(), 0.99), 2) + " ms", "–", "–");
     const std::string note =
-        "Measured on " + today() + ": " + machine() + "; Xvfb, " + std::to_string(settings.rounds)
-        + " rounds, each program started afresh in every round. Each figure is the median of the "
-          "round medians, with the least and the greatest round median in brackets (min–max).\n";
+        "Measured on " + today() + ": " + machine() + ". On X (`tolvane_xbench`): an Xvfb of its own, "
+        + std::to_string(settings.rounds)
+        + " rounds, each program started afresh in every round; each figure is the median of the round "
+          "medians, with the least and the greatest round median in brackets.\n";
     const std::string load = machineLoad.describe("On X") + "\n";
     std::printf("\n%s\n%s\n%s", note.c_str(), table.str().c_str(), load.c_str());
-    // The note, a blank line, the table, a blank line, the machine's load.
+    // The note, a blank line, the rows, a blank line, the machine's load.
     if (!markdown.empty())
         std::ofstream(markdown) << note << "\n" << table.str() << "\n" << load;
     return 0;

@@ -256,7 +256,7 @@ void frmMain::tcpClient_Close()
 
 void frmMain::tcpClient_DataArrival()
 {
-    QString data;
+    ArrivedData data;
     tcpClient->GetData(data);
 }
 

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/ArrivedData.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,8 +31,9 @@ class TcpClient : public QObject
     // Puts the text on the connection, one byte per character, before it
     // returns. Throws TolvaneError when the text cannot be sent.
     virtual void SendData(const QString &data) = 0;
-    // Takes everything that has arrived.
-    virtual void GetData(QString &data) = 0;
+    // Takes what has arrived; more that is waiting raises a DataArrival of
+    // its own.
+    virtual void GetData(ArrivedData &data) = 0;
 
   signals:
     void Closed();

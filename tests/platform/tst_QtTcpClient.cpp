@@ -157,13 +157,17 @@ void tst_QtTcpClient::refusesToSendUntilConnected()
 
 void tst_QtTcpClient::drainsDataOfAnySize()
 {
+    // Every piece is kept here: a kept piece must stay what it was while the
+    // client reads the next ones.
+    QList<ArrivedData> pieces;
     qint64 drained = 0;
     int arrivals = 0;
     connect(client.get(), &TcpClient::DataArrival, this, [&] {
         ++arrivals;
-        QString data;
+        ArrivedData data;
         client->GetData(data);
         drained += data.size();
+        pieces.append(data);
     });
     connectToPeer();
     QByteArray piece(64 * 1024, 'x');
@@ -171,6 +175,7 @@ void tst_QtTcpClient::drainsDataOfAnySize()
     piece[1] = char(0xff);
     peer->send("1");
     QTRY_COMPARE(drained, qint64(1));
+    QCOMPARE(pieces.first().text(), QStringLiteral("1"));
     const qint64 total = 1 + 128 * piece.size();
     for (int i = 0; i < 128; ++i)
         peer->send(piece);
@@ -178,6 +183,19 @@ void tst_QtTcpClient::drainsDataOfAnySize()
     QVERIFY(arrivals >= 2);
     QCOMPARE(client->State(), SocketState::Connected);
     QCOMPARE(closes->count() + errors->count(), 0);
+
+    QByteArray bytes;
+    QString text;
+    for (const ArrivedData &data : std::as_const(pieces)) {
+        bytes += data.bytes();
+        text += data.text();
+    }
+    QCOMPARE(bytes, QByteArray("1") + piece.repeated(128));
+    // One character a byte, a NUL and 0xff included.
+    QCOMPARE(text.size(), qsizetype(total));
+    QCOMPARE(text.at(1), QChar(0));
+    QCOMPARE(text.at(2), QChar(0xff));
+    QCOMPARE(text.at(3), QLatin1Char('x'));
 }
 
 void tst_QtTcpClient::peerCloseIsOneCloseAndNoError_data()

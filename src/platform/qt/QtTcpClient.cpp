@@ -57,6 +57,11 @@ void closeSocket(qintptr handle)
 {
     closesocket(SOCKET(handle));
 }
+
+qint64 sendNow(qintptr handle, const QByteArray &bytes)
+{
+    return ::send(SOCKET(handle), bytes.constData(), int(bytes.size()), 0);
+}
 #else
 constexpr qintptr invalid = -1;
 
@@ -78,6 +83,11 @@ qintptr openSocket(int family)
 void closeSocket(qintptr handle)
 {
     ::close(int(handle));
+}
+
+qint64 sendNow(qintptr handle, const QByteArray &bytes)
+{
+    return ::send(int(handle), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
 }
 #endif
 
@@ -157,9 +167,7 @@ QtTcpClient::QtTcpClient(QObject *parent)
     // The words go to the slideshow computer and nowhere else, whatever the
     // environment or the application says about proxies.
     socket.setProxy(QNetworkProxy::NoProxy);
-    // A peer that floods us is read in bounded pieces, each drained before
-    // the next is taken: memory stays flat and the window stays responsive.
-    socket.setReadBufferSize(qint64(sizeof *arrivedBytes));
+    socket.setReadBufferSize(pieceSize);
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
     connect(&socket, &QTcpSocket::readyRead, this, &QtTcpClient::socket_readyRead);
 }
@@ -267,7 +275,16 @@ void QtTcpClient::SendData(const QString &data)
                                           "of earlier commands are still waiting for it.")
                                .arg(socket.bytesToWrite() / 1024));
     }
-    const bool buffered = socket.write(bytes) == bytes.size();
+    // Nothing queued before it: straight to the kernel, without a detour
+    // through the socket's buffer and its write notifier. Whatever the
+    // kernel does not take, and any failure, goes the toolkit's way below.
+    qint64 sentNow = 0;
+    if (socket.bytesToWrite() == 0)
+        sentNow = std::max<qint64>(0, attempts::sendNow(socket.socketDescriptor(), bytes));
+    if (sentNow == bytes.size())
+        return;
+    const QByteArray rest = bytes.mid(qsizetype(sentNow));
+    const bool buffered = socket.write(rest) == rest.size();
     // Out now, not when the event loop next runs. What the kernel cannot take
     // yet stays queued in order; only a connection lost on the way fails.
     socket.flush();
@@ -275,21 +292,15 @@ void QtTcpClient::SendData(const QString &data)
         throw TolvaneError(QStringLiteral("Could not send: %1.").arg(socket.errorString()));
 }
 
-void QtTcpClient::GetData(QString &data)
+void QtTcpClient::GetData(ArrivedData &data)
 {
-    if (!arrivedBytes) {
-        arrivedBytes = std::make_unique<std::array<char, 128 * 1024>>();
-        arrivedText.reserve(qsizetype(arrivedBytes->size()));
-    }
-    const qint64 count = std::max<qint64>(0, socket.read(arrivedBytes->data(), qint64(arrivedBytes->size())));
-    // Widened into a text that is kept for the next piece: once the caller
-    // has dropped its copy, nothing here allocates again.
-    arrivedText.resize(qsizetype(count));
-    char16_t *text = reinterpret_cast<char16_t *>(arrivedText.data());
-    const auto *bytes = reinterpret_cast<const unsigned char *>(arrivedBytes->data());
-    for (qint64 i = 0; i < count; ++i)
-        text[i] = bytes[i];
-    data = arrivedText;
+    // Shared still with a piece that a caller kept: that piece stays as it is.
+    if (!arrived.isDetached() || arrived.capacity() < pieceSize)
+        arrived = QByteArray(pieceSize, Qt::Uninitialized);
+    arrived.resize(pieceSize);
+    const qint64 count = std::max<qint64>(0, socket.read(arrived.data(), pieceSize));
+    arrived.resize(qsizetype(count));
+    data = ArrivedData(arrived);
     // What is left over (more came while we read) gets an event of its own.
     if (socket.bytesAvailable() > 0)
         socket_readyRead();

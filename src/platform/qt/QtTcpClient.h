@@ -8,7 +8,6 @@
 #include <QHostAddress>
 #include <QList>
 #include <QTcpSocket>
-#include <array>
 #include <memory>
 
 class QHostInfo;
@@ -27,6 +26,9 @@ class QtTcpClient final : public TcpClient
     // More waiting to be sent than any person's pressing makes: the peer has
     // stopped reading.
     static constexpr qint64 unsentLimit = qint64(1024) * 1024;
+    // A flooding peer is read in pieces of this size, each drained before
+    // the next is taken: memory stays flat and the window responsive.
+    static constexpr qsizetype pieceSize = 1024 * 1024;
 
     explicit QtTcpClient(QObject *parent = nullptr);
     ~QtTcpClient() override;
@@ -37,7 +39,7 @@ class QtTcpClient final : public TcpClient
     void Close() override;
     void Connect() override;
     void SendData(const QString &data) override;
-    void GetData(QString &data) override;
+    void GetData(ArrivedData &data) override;
 
     // For tests and benchmarks that check the socket underneath.
     qintptr socketDescriptor() const { return socket.socketDescriptor(); }
@@ -68,8 +70,9 @@ class QtTcpClient final : public TcpClient
     quint64 generation = 0;
     bool dataArrivalQueued = false;
     QString lastFailure;
-    // What the peer sends is read into these and thrown away by the caller:
-    // reused for every piece, so a flood allocates nothing.
-    std::unique_ptr<std::array<char, 128 * 1024>> arrivedBytes;
-    QString arrivedText;
+    // What the peer sends is read into this one buffer, piece by piece, and
+    // handed over as it is: a caller that keeps a piece keeps its own copy,
+    // one that drops it leaves the buffer to be reused, so that a flood
+    // allocates nothing.
+    QByteArray arrived;
 };

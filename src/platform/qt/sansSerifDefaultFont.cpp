@@ -28,7 +28,10 @@ bool hasOwnFace(const QFont &font)
 void useSansSerifDefaultFont()
 {
     QFont font = QGuiApplication::font();
-    if (hasOwnFace(font))
+    // A face of the list drawn for it is sans-serif already (fontconfig's
+    // own choice for "Sans Serif"): looking further would only cost the
+    // start a search through every family and a second font.
+    if (hasOwnFace(font) || sansSerifFamilies.contains(QFontInfo(font).family(), Qt::CaseInsensitive))
         return;
     font.setFamily(sansSerifFamily());
     font.setStyleHint(QFont::SansSerif);

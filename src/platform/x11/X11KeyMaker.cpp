@@ -135,9 +135,15 @@ X11KeyMaker::~X11KeyMaker()
 
 unsigned X11KeyMaker::keycodeFor(unsigned long keysym, bool &needsShift) const
 {
+    const auto known = codes.find(keysym);
+    if (known != codes.end()) {
+        needsShift = known->second.needsShift;
+        return known->second.code;
+    }
     const KeyCode code = XKeysymToKeycode(display, keysym);
     needsShift = code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) != keysym
                  && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
+    codes[keysym] = Code{code, needsShift};
     return code;
 }
 
@@ -288,7 +294,10 @@ XID X11KeyMaker::programWindowInFront() const
 
 std::vector<std::string> X11KeyMaker::programInFront()
 {
-    takeEvents();
+    // What Xlib has read already; what is still on the connection wakes the
+    // watch (checkConnection), which takes it before the next word is read.
+    // A word then costs no read of the connection.
+    takeEvents(false);
     if (front)
         return *front;
     bool ewmh = false;
@@ -334,6 +343,7 @@ void X11KeyMaker::take(const XEvent &event)
 {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(const_cast<XMappingEvent *>(&event.xmapping));
+        codes.clear();
     } else if (event.type == PropertyNotify) {
         const XPropertyEvent &changed = event.xproperty;
         if ((changed.window == root && changed.atom == atom("_NET_ACTIVE_WINDOW")) || watches(changed.window))
@@ -347,9 +357,9 @@ void X11KeyMaker::take(const XEvent &event)
     }
 }
 
-void X11KeyMaker::takeEvents()
+void X11KeyMaker::takeEvents(bool reading)
 {
-    while (XEventsQueued(display, QueuedAfterReading) > 0) {
+    while (XEventsQueued(display, reading ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         take(event);
@@ -371,7 +381,7 @@ void X11KeyMaker::checkConnection()
         throw std::runtime_error("the X display went away");
     // Events that every client gets, such as a changed keyboard map, and
     // the changes of the window in front.
-    takeEvents();
+    takeEvents(true);
 }
 
 void X11KeyMaker::sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3)

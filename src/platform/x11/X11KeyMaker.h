@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Xlib's types, without its macros leaking into every file that includes us
@@ -49,8 +50,9 @@ class X11KeyMaker final : public KeyMaker
     bool isIconic(XID window) const;
     void sendToRoot(XID window, const char *messageType, long l0, long l1, long l2, long l3);
     unsigned long atom(const char *name) const;
-    // Handles the events that have arrived, without asking the server.
-    void takeEvents();
+    // Handles the events that have arrived, without asking the server;
+    // reading: also those still on the connection.
+    void takeEvents(bool reading);
     void take(const XEvent &event);
     bool watches(XID window) const;
 
@@ -64,4 +66,12 @@ class X11KeyMaker final : public KeyMaker
     std::optional<std::vector<std::string>> front;
     XID frontTopLevel = 0;
     XID frontWindow = 0;
+    // Each key's code, looked up in the keyboard map once until the map
+    // changes: a search through the whole map for every word otherwise.
+    struct Code
+    {
+        unsigned code = 0;
+        bool needsShift = false;
+    };
+    mutable std::unordered_map<unsigned long, Code> codes;
 };

@@ -452,45 +452,73 @@ void Receiver::logDropped()
     log(peer, QStringLiteral("dropped %1 words: more than %2 a second").arg(dropped).arg(limit.perSecond()));
 }
 
+void Receiver::learnFront(const std::vector<std::string> &names)
+{
+    if (front.known && front.names == names)
+        return;
+    front = Front{};
+    front.known = true;
+    front.names = names;
+    front.program = bindings.programFor(names);
+    front.to = front.program   ? QStringLiteral(" to ") + front.program->name
+               : names.empty() ? QString()
+                               : QStringLiteral(" to ") + QString::fromStdString(names.front());
+    front.own = ProgramBindings::ownProgram(names);
+}
+
 void Receiver::press(const QString &source, std::size_t row)
 {
-    const QString heard = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[row].word),
-                                                        QLatin1String(commandTable[row].buttonName));
-    std::vector<std::string> front;
+    // "command2 Back: ", the same for every press of the button.
+    static const std::array<QString, 12> heard = [] {
+        std::array<QString, 12> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QStringLiteral("%1 %2: ").arg(QLatin1String(commandTable[i].word),
+                                                     QLatin1String(commandTable[i].buttonName));
+        return texts;
+    }();
+    std::vector<std::string> names;
     try {
-        front = keys.programInFront();
+        names = keys.programInFront();
     } catch (const std::exception &) {
         // Not knowing the program only costs its own bindings.
     }
-    const ProgramBinding *program = bindings.programFor(front);
-    const ButtonAction &action = bindings.action(program, row);
-    const QString to = program         ? QStringLiteral(" to ") + program->name
-                       : front.empty() ? QString()
-                                       : QStringLiteral(" to ") + QString::fromStdString(front.front());
+    learnFront(names);
+    const ButtonAction &action = bindings.action(front.program, row);
+    const QString &to = front.to;
     QString outcome;
     if (action.kind == ButtonAction::Kind::None) {
         outcome =
             QStringLiteral("does nothing") + (to.isEmpty() ? QString() : QStringLiteral(" in") + to.mid(3));
     } else if (isPaused) {
         outcome = QStringLiteral("paused: %1 not made").arg(buttonActionText(action) + to);
-    } else if (const QString own = ProgramBindings::ownProgram(front);
-               !own.isEmpty() && action.kind == ButtonAction::Kind::Key) {
+    } else if (!front.own.isEmpty() && action.kind == ButtonAction::Kind::Key) {
         outcome = QStringLiteral("%1 not made. Bring the presentation to the front: the keys would go to %2 "
                                  "itself")
-                      .arg(buttonActionText(action), own);
+                      .arg(buttonActionText(action), front.own);
     } else {
         try {
             if (action.kind == ButtonAction::Kind::Key)
                 keys.press(action.stroke);
             else
                 keys.changeWindow(action.window);
-            outcome =
-                buttonActionText(action) + to + (options.dryRun ? QStringLiteral(" (dry run)") : QString());
+            QString &made = front.made[row];
+            if (made.isEmpty()) {
+                made = buttonActionText(action) + to
+                       + (options.dryRun ? QStringLiteral(" (dry run)") : QString());
+                front.madeLine[row] = heard[row] + made;
+            }
+            // Copies, shared and not made anew: what the line's readers do
+            // may bring another program to the front.
+            const QString line = front.madeLine[row];
+            outcome = made;
+            log(source, line);
+            emit pressHandled(source, row, outcome);
+            return;
         } catch (const std::exception &error) {
             outcome = buttonActionText(action) + to + QStringLiteral(" failed: ")
                       + QString::fromLocal8Bit(error.what());
         }
     }
-    log(source, heard + outcome);
+    log(source, heard[row] + outcome);
     emit pressHandled(source, row, outcome);
 }

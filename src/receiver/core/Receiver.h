@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
+#include <array>
 #include <functional>
 
 class KeyMaker;
@@ -130,6 +131,7 @@ class Receiver : public QObject
     void word(std::size_t row);
     void logDropped();
     void dropConnection();
+    void learnFront(const std::vector<std::string> &front);
 
     ReceiverOptions options;
     ProgramBindings bindings;
@@ -155,4 +157,19 @@ class Receiver : public QObject
     QTimer holdTimer;
     std::vector<std::size_t> rows;
     QList<Held> held;
+    // What a press means for the program in front and what its line says,
+    // worked out once for each button until another program comes to the
+    // front: a word then costs no search through the bindings and no text
+    // put together.
+    struct Front
+    {
+        bool known = false;
+        std::vector<std::string> names;
+        const ProgramBinding *program = nullptr;
+        QString to;
+        QString own;
+        std::array<QString, 12> made;
+        std::array<QString, 12> madeLine;
+    };
+    Front front;
 };

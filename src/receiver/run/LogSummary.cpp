@@ -3,8 +3,6 @@
 
 #include "receiver/run/LogSummary.h"
 
-#include <QDateTime>
-
 namespace {
 
 // Ports, counts and byte numbers differ from line to line of one kind.
@@ -44,7 +42,12 @@ void LogSummary::line(const QString &peer, const QString &text)
         if (kinds.size() >= maxKinds)
             flush();
     }
-    Kind &kind = kinds[kindOf(text)];
+    // A word's line comes again and again as it was: its kind is known.
+    if (text != lastText || lastKind.isNull()) {
+        lastText = text;
+        lastKind = kindOf(text);
+    }
+    Kind &kind = kinds[lastKind];
     if (now - kind.start >= 1000) {
         sayHeld(kind);
         kind.start = now;
@@ -98,6 +101,5 @@ void LogSummary::sayHeld(Kind &kind)
 
 void LogSummary::write(const QString &peer, const QString &text)
 {
-    out(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-        + QStringLiteral("  ") + peer + QStringLiteral("  ") + text);
+    out(stamps.line(peer, text));
 }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "receiver/core/LogClock.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -45,7 +47,10 @@ class LogSummary : public QObject
     void sayHeld(Kind &kind);
 
     Write out;
+    LogClock stamps;
     QHash<QString, Kind> kinds;
+    QString lastText;
+    QString lastKind;
     QElapsedTimer clock;
     QTimer timer;
 };

@@ -47,9 +47,9 @@ void FakeTcpClient::SendData(const QString &data)
     record(QStringLiteral("SendData(%1)").arg(data), QStringLiteral("SendData"));
 }
 
-void FakeTcpClient::GetData(QString &data)
+void FakeTcpClient::GetData(ArrivedData &data)
 {
     record(QStringLiteral("GetData"), QStringLiteral("GetData"));
-    data = pendingData;
+    data = ArrivedData(pendingData.toLatin1());
     pendingData.clear();
 }

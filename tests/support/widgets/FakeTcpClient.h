@@ -24,7 +24,7 @@ class FakeTcpClient final : public TcpClient
     void Close() override;
     void Connect() override;
     void SendData(const QString &data) override;
-    void GetData(QString &data) override;
+    void GetData(ArrivedData &data) override;
 
     // What the socket would say about itself and what it refuses.
     qint16 state = SocketState::Closed;

@@ -204,16 +204,21 @@ function connect(asking) {
   };
 }
 
+// The word leaves first; the buzz and the pushed look come in a task of
+// their own after it, as asking for a vibration costs a trip to the browser
+// that would hold the word back.
 function press(button) {
-  if (navigator.vibrate)
-    navigator.vibrate(15);
-  button.classList.add('pressed');
-  setTimeout(() => button.classList.remove('pressed'), 120);
-  if (!ready || !device || !challenge)
-    return;
-  counter += 1;
-  const word = button.dataset.word;
-  send({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
+  if (ready && device && challenge) {
+    counter += 1;
+    const word = button.dataset.word;
+    send({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
+  }
+  setTimeout(() => {
+    if (navigator.vibrate)
+      navigator.vibrate(15);
+    button.classList.add('pressed');
+    setTimeout(() => button.classList.remove('pressed'), 120);
+  }, 0);
 }
 for (const button of commands)
   button.addEventListener('click', () => press(button));
