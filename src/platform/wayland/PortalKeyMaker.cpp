@@ -214,20 +214,7 @@ void PortalKeyMaker::press(const KeyStroke &stroke)
 {
     if (!endReason.empty())
         throw std::runtime_error(endReason);
-    const unsigned code = linuxKeyCode(stroke.key);
-    if (code == 0)
-        throw std::runtime_error("the keyboard has no such key");
-    unsigned held[4] = {};
-    int count = 0;
-    for (const unsigned bit : {KeyModifier::Control, KeyModifier::Alt, KeyModifier::Shift, KeyModifier::Meta})
-        if (stroke.modifiers & bit)
-            held[count++] = linuxModifierCode(bit);
-    for (int i = 0; i < count; ++i)
-        sendKey(held[i], true);
-    sendKey(code, true);
-    sendKey(code, false);
-    for (int i = count - 1; i >= 0; --i)
-        sendKey(held[i], false);
+    sendStroke(stroke, [this](unsigned code, bool down) { sendKey(code, down); });
 }
 
 void PortalKeyMaker::changeWindow(WindowAction action)

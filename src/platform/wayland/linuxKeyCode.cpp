@@ -3,6 +3,8 @@
 
 #include "platform/wayland/linuxKeyCode.h"
 
+#include <stdexcept>
+
 #include <linux/input-event-codes.h>
 
 namespace {
@@ -101,4 +103,22 @@ unsigned linuxModifierCode(unsigned modifierBit)
     default:
         return 0;
     }
+}
+
+void sendStroke(const KeyStroke &stroke, const std::function<void(unsigned code, bool down)> &send)
+{
+    const unsigned code = linuxKeyCode(stroke.key);
+    if (code == 0)
+        throw std::runtime_error("the keyboard has no such key");
+    unsigned held[4] = {};
+    int count = 0;
+    for (const unsigned bit : {KeyModifier::Control, KeyModifier::Alt, KeyModifier::Shift, KeyModifier::Meta})
+        if (stroke.modifiers & bit)
+            held[count++] = linuxModifierCode(bit);
+    for (int i = 0; i < count; ++i)
+        send(held[i], true);
+    send(code, true);
+    send(code, false);
+    for (int i = count - 1; i >= 0; --i)
+        send(held[i], false);
 }
