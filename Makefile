@@ -63,10 +63,15 @@ bench:
 clean:
 	rm -rf build build-asan build-fuzz build-bench
 
-# The include graph by folder: no edge upward, no cycle.
-.PHONY: check-layout
+# The include graph by folder: no edge upward, no cycle, no binding named
+# outside the platform layer; and the files as .clang-format writes them.
+.PHONY: check-layout check-format
 check-layout:
 	python3 tools/check-layout.py
+
+check-format:
+	./scripts/setup-debian.sh test
+	python3 tools/check-format.py
 
 # The desktop side: the Debian package, its checks, the pictures and the
 # screenshots (tools/ says more about each).

@@ -11,8 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdlib>
-#include <unistd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 

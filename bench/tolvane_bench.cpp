@@ -10,11 +10,11 @@
 #include "app/appIdentity.h"
 #include "app/frmMain.h"
 #include "blockingPeer.h"
-#include "quietMachine.h"
 #include "platform/MessageDisplay.h"
+#include "platform/make/makePlatform.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtTcpClient.h"
-#include "platform/make/makePlatform.h"
+#include "quietMachine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

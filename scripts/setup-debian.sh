@@ -27,11 +27,11 @@ run=(
 )
 # The receiver's tests run an Xvfb of their own; clang builds the sanitizer
 # suite and the fuzzers, and llvm symbolizes their reports; python3 checks
-# the include graph.
+# the include graph, and clang-format-14 the files' format.
 # The receiver's window is tested under a window manager with a tray (icewm),
 # in a network namespace of its own (iproute2), and its desktop entries are
 # validated (desktop-file-utils).
-test=(xvfb clang-14 libclang-rt-14-dev llvm-14 python3 icewm iproute2 desktop-file-utils
+test=(xvfb clang-14 libclang-rt-14-dev llvm-14 clang-format-14 python3 icewm iproute2 desktop-file-utils
   # The browser remote's page in a real browser, and its QR code read back.
   chromium chromium-driver python3-selenium zbar-tools
   # The receiver's manual page, made and read as the package makes it.

@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The Tolvane developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the include graph of the tree by folder and fails when an edge runs
-upward (against the ranks below), when the folders form a cycle, or when the
-receiver's side reaches into the remote's windows."""
+upward (against the ranks below), when the folders form a cycle, when the
+receiver's side reaches into the remote's windows, or when a file outside the
+platform layer names a binding rather than a contract."""
 import pathlib
 import re
 import sys
@@ -14,15 +15,39 @@ include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # A folder may include its own rank and those below it, never one above.
 ranks = {
     'src/words': 0, 'src/platform': 0,
-    'src/platform/win32': 1, 'src/platform/x11': 1, 'src/platform/qt': 2, 'src/platform/make': 3,
+    'src/platform/win32': 1, 'src/platform/x11': 1, 'src/platform/wayland': 1,
+    'src/platform/qt': 2, 'src/platform/make': 3,
     'src/ui': 4, 'src/settings': 4,
     'src/about': 5, 'src/app': 6,
-    # The receiver's rooms: program -> window -> web -> core.
-    'src/receiver/core': 5, 'src/receiver/web': 6, 'src/receiver/window': 7, 'src/receiver/program': 8,
+    # The receiver's rooms: program -> run -> window -> web -> core.
+    'src/receiver/core': 5, 'src/receiver/web': 6, 'src/receiver/window': 7, 'src/receiver/run': 8,
+    'src/receiver/program': 9,
+    # Above every program: the tests' support, then the tests, then what
+    # measures and fuzzes (which may use the support, never a test).
+    'tests/support/core': 10, 'tests/support/widgets': 11, 'tests': 12,
+    'bench': 13, 'fuzz': 13,
 }
 # What the receiver's programs, tests, fuzzer and benchmark never include.
 remote_only = ('src/app', 'src/about', 'src/ui', 'src/settings', 'tests/support/widgets')
-receiver_side = ('src/receiver', 'tests/receiver', 'fuzz/receiver', 'bench/receiver')
+receiver_side = ('src/receiver', 'tests/receiver', 'fuzz/wordReader', 'fuzz/httpRequest', 'bench/receiver')
+
+# The bindings: only the platform layer names them; everything else gets a
+# contract, chosen by makePlatform(), makeKeyMaker() or makeLoginStart().
+bindings = ('src/platform/qt', 'src/platform/win32', 'src/platform/x11', 'src/platform/wayland')
+# What sits beside the Qt bindings without being one: the sans-serif font
+# that both programs' windows use (no contract stands for it).
+not_bindings = ('platform/qt/sansSerifDefaultFont.h',)
+# Who may name one all the same:
+binding_users = (
+    'src/platform',
+    # the tests of the bindings themselves, here and on Wine;
+    'tests/platform', 'tests/windows', 'tests/wayland',
+    # the tests and benchmarks that put a real binding where main() would,
+    # pointed at loopback and folders of their own: the remote's windows on
+    # the real socket and settings store, the receiver's test window on the
+    # real XTEST key maker, the remote's socket playing the remote;
+    'tests/app', 'tests/about', 'tests/support/widgets', 'tests/receiver', 'bench',
+)
 
 
 def folder_of(path):
@@ -38,6 +63,10 @@ def resolve(source, name):
     return None
 
 
+def within(folder, prefixes):
+    return any(folder == prefix or folder.startswith(prefix + '/') for prefix in prefixes)
+
+
 def rank(folder):
     best = None
     for prefix, value in ranks.items():
@@ -48,6 +77,7 @@ def rank(folder):
 
 def main():
     edges = {}
+    faults = []
     for top in ('src', 'tests', 'bench', 'fuzz'):
         for source in sorted((root / top).rglob('*')):
             if source.suffix not in ('.h', '.cpp') or not source.is_file():
@@ -57,8 +87,11 @@ def main():
                 there = resolve(source, name)
                 if there and there != here:
                     edges.setdefault(here, set()).add(there)
+                if ((there or '').startswith(bindings) and name not in not_bindings
+                        and not within(here, binding_users)):
+                    faults.append(f'a binding named outside the platform layer: '
+                                  f'{source.relative_to(root)} includes {name}')
 
-    faults = []
     for here in sorted(edges):
         print(f'{here} -> {", ".join(sorted(edges[here]))}')
         for there in edges[here]:

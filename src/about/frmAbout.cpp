@@ -7,10 +7,10 @@
 #include "platform/MessageDisplay.h"
 #include "platform/ProgramStart.h"
 #include "platform/TolvaneError.h"
-#include "ui/windowsFont.h"
 #include "ui/makeLabel.h"
 #include "ui/pictures.h"
 #include "ui/twips.h"
+#include "ui/windowsFont.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -3,8 +3,8 @@
 
 #include "app/appIdentity.h"
 
-#include "ui/windowsFont.h"
 #include "ui/pictures.h"
+#include "ui/windowsFont.h"
 
 #include <appIdentityConfig.h>
 

@@ -11,9 +11,9 @@
 #include "settings/connectionSettings.h"
 #include "ui/CommandButton.h"
 #include "ui/TextBox.h"
-#include "ui/windowsFont.h"
 #include "ui/makeLabel.h"
 #include "ui/twips.h"
+#include "ui/windowsFont.h"
 #include "words/commandTable.h"
 
 #include <QCloseEvent>

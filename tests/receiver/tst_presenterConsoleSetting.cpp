@@ -124,7 +124,11 @@ void tst_presenterConsoleSetting::keepsTheRestOfTheFile()
 
 void tst_presenterConsoleSetting::aSettingThatCannotBeKeptStillHolds()
 {
-    const QString missing = folder->filePath(QStringLiteral("no such folder/tolvane-receiver.conf"));
+    // A missing folder is made; a file where the folder belongs cannot be.
+    QFile inTheWay(folder->filePath(QStringLiteral("a file, not a folder")));
+    QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const QString missing = inTheWay.fileName() + QStringLiteral("/tolvane-receiver.conf");
     ScreenPictureSetting setting(missing);
     try {
         setting.setShowToPhones(true);

@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/TolvaneError.h"
-#include "receiver/core/addressTexts.h"
 #include "receiver/core/AllowList.h"
 #include "receiver/core/ButtonAction.h"
-#include "receiver/core/keyNames.h"
 #include "receiver/core/ProgramBindings.h"
 #include "receiver/core/Receiver.h"
+#include "receiver/core/addressTexts.h"
+#include "receiver/core/keyNames.h"
 #include "words/commandTable.h"
 
 #include <QTemporaryDir>
@@ -462,7 +462,8 @@ void tst_receiverSettings::eachProgramStartsAndStopsItsShow()
     QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Start").value())), start);
     QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Stop").value())), stop);
     // Forward and Back work everywhere as they are.
-    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Forward").value())), QStringLiteral("PgDown"));
+    QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Forward").value())),
+             QStringLiteral("PgDown"));
     QCOMPARE(buttonActionText(bindings.action(binding, buttonRow("Back").value())), QStringLiteral("PgUp"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/TolvaneError.h"
 #include "receiver/core/Receiver.h"
+#include "receiver/core/ScreenPictureSetting.h"
 #include "receiver/core/TrustList.h"
 #include "support/core/FileSizeLimit.h"
 #include "support/core/ReceiverRig.h"
@@ -106,19 +107,23 @@ void tst_trustOnDisk::alwaysMakesTheConfigFolder()
 void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("realDisk");
-    QTest::addColumn<bool>("always"); // or Remove
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("why");
-    QTest::newRow("Always on a full file system") << true << true << QStringLiteral("No space left");
-    QTest::newRow("Remove on a full file system") << true << false << QStringLiteral("No space left");
-    QTest::newRow("Always beyond the file size limit") << false << true << QStringLiteral("too large");
-    QTest::newRow("Remove beyond the file size limit") << false << false << QStringLiteral("too large");
+    for (const QString &change :
+         {QStringLiteral("Always"), QStringLiteral("Remove"), QStringLiteral("Show the screen")}) {
+        QTest::addRow("%s on a full file system", qPrintable(change))
+            << true << change << QStringLiteral("No space left");
+        QTest::addRow("%s beyond the file size limit", qPrintable(change))
+            << false << change << QStringLiteral("too large");
+    }
 }
 
 void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
 {
     QFETCH(bool, realDisk);
-    QFETCH(bool, always);
+    QFETCH(QString, change);
     QFETCH(QString, why);
+    const bool always = change == QLatin1String("Always");
 
     QTemporaryDir home;
     QString folder = home.path();
@@ -130,6 +135,7 @@ void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
     const QString path = folder + QLatin1String("/tolvane-receiver.conf");
     writeFile(path, usersFile);
     TrustList trust(path);
+    ScreenPictureSetting screen(path);
     const QHostAddress newcomer(QStringLiteral("127.0.0.3"));
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -140,18 +146,22 @@ void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
         try {
             if (always)
                 trust.allowAlways(newcomer);
-            else
+            else if (change == QLatin1String("Remove"))
                 trust.remove(QStringLiteral("127.0.0.2"));
+            else
+                screen.setShowToPhones(true);
             QFAIL(qPrintable(QStringLiteral("the write was reported done; the file holds: ")
                              + QString::fromUtf8(contents(path))));
         } catch (const TolvaneError &error) {
             // What the answer still means, then why.
-            const QString lead = always
-                                     ? QStringLiteral("127.0.0.3 may steer only until the receiver stops: ")
-                                     : QStringLiteral("127.0.0.2 is trusted again at the next start: ");
-            QVERIFY2(error.description().startsWith(lead
-                                                    + QStringLiteral("the trusted remotes cannot be kept in ")
-                                                    + path + QStringLiteral(": ")),
+            const QString lead = always ? QStringLiteral("127.0.0.3 may steer only until the receiver stops: "
+                                                         "the trusted remotes")
+                                 : change == QLatin1String("Remove")
+                                     ? QStringLiteral("127.0.0.2 is trusted again at the next start: "
+                                                      "the trusted remotes")
+                                     : QStringLiteral("the screen's setting");
+            QVERIFY2(error.description().startsWith(lead + QStringLiteral(" cannot be kept in ") + path
+                                                    + QStringLiteral(": ")),
                      qPrintable(error.description()));
             QVERIFY2(error.description().contains(why), qPrintable(error.description()));
         }
@@ -163,6 +173,7 @@ void tst_trustOnDisk::aWriteThatCannotCompleteKeepsTheOldFile()
     QCOMPARE(left, QStringList{QStringLiteral("tolvane-receiver.conf")});
     // Until the receiver stops, the answer holds all the same.
     QCOMPARE(trust.verdict(newcomer) == TrustList::Verdict::Trusted, always);
+    QCOMPARE(screen.showToPhones(), change == QLatin1String("Show the screen"));
 }
 
 void tst_trustOnDisk::theLogNeverSaysAlwaysWhenItWasNotKept()

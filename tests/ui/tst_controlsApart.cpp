@@ -29,7 +29,8 @@ void tst_controlsApart::noControlTouchesAnother()
 {
     QFETCH(QString, window);
     // Real text in the address box, as long as an address grows.
-    MainWindowRig rig(nullptr, {{QStringLiteral("Tolvane/Settings/Remote IP"), QStringLiteral("192.168.100.200")}});
+    MainWindowRig rig(nullptr,
+                      {{QStringLiteral("Tolvane/Settings/Remote IP"), QStringLiteral("192.168.100.200")}});
     rig.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
     frmAbout about(rig.platform, rig.window.get());

@@ -3,9 +3,10 @@
 #
 # Tests that only Windows can run: the system-information lookup end to
 # end and the settings store in the registry.
-tolvane_test(tst_SysInfoOnWindows windows/tst_SysInfoOnWindows.cpp)
-add_dependencies(tst_SysInfoOnWindows markerProgram)
-tolvane_test(tst_RegistrySettingsStore windows/tst_RegistrySettingsStore.cpp)
+tolvane_add_test(NAME tst_SysInfoOnWindows SOURCES windows/tst_SysInfoOnWindows.cpp
+  LIBS tolvane_test_support_widgets NEEDS markerProgram)
+tolvane_add_test(NAME tst_RegistrySettingsStore SOURCES windows/tst_RegistrySettingsStore.cpp
+  LIBS tolvane_test_support_widgets)
 
 # Wine's own faults, listed by test function under the keyword "wine".
 # QTest looks for it beside each test program.
@@ -41,15 +42,9 @@ add_test(NAME windows_realHomeRecorded COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wi
 add_test(NAME windows_realHomeUnchanged COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/realHome.sh compare ${_home_record})
 set_tests_properties(windows_realHomeRecorded PROPERTIES FIXTURES_SETUP realHome)
 set_tests_properties(windows_realHomeUnchanged PROPERTIES FIXTURES_CLEANUP realHome)
-find_program(TOLVANE_HOST_CXX NAMES c++ g++ REQUIRED)
 
-set(_smoke_peer ${CMAKE_CURRENT_BINARY_DIR}/host/smokePeer)
-add_custom_command(OUTPUT ${_smoke_peer}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/host
-  COMMAND ${TOLVANE_HOST_CXX} -std=c++17 -O1 -o ${_smoke_peer} ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokePeer.cpp
-  DEPENDS windows/smokePeer.cpp
-  COMMENT "Building the host's smokePeer")
-add_custom_target(smokePeer ALL DEPENDS ${_smoke_peer})
+# The host's own loopback peer, built in tests/support.
+set(_smoke_peer $<TARGET_PROPERTY:smokePeer,TOLVANE_PROGRAM>)
 add_test(NAME tolvane_smokeOnWine
   COMMAND ${_wine_run} --shell ${CMAKE_CURRENT_SOURCE_DIR}/windows/smokeTolvane.sh
           $<TARGET_FILE:tolvane> ${_smoke_peer})

@@ -3,8 +3,8 @@
 
 #include "receiver/core/ButtonAction.h"
 
-#include "receiver/core/keyNames.h"
 #include "receiver/core/ProgramBindings.h"
+#include "receiver/core/keyNames.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "words/commandTable.h"
 #include "platform/KeyMaker.h"
+#include "words/commandTable.h"
 
 #include <QString>
 #include <array>

@@ -6,21 +6,13 @@
 #include "platform/TolvaneError.h"
 #include "receiver/core/quotedText.h"
 #include "receiver/core/readSettingsFile.h"
+#include "receiver/core/replaceSection.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringList>
 
 namespace {
 const QString sectionName = QStringLiteral("Screen");
-const QString sectionLine = QLatin1Char('[') + sectionName + QLatin1Char(']');
 const QString showKey = QStringLiteral("ShowToPhones");
-
-bool isSectionLine(const QString &line)
-{
-    return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
-}
 } // namespace
 
 ScreenPictureSetting::ScreenPictureSetting(const QString &settingsPath)
@@ -54,33 +46,7 @@ void ScreenPictureSetting::setShowToPhones(bool show)
 // Rewrites the [Screen] section only: every other line stays as written.
 void ScreenPictureSetting::save() const
 {
-    if (path.isEmpty())
-        return;
-    QStringList kept;
-    {
-        // Closed before the new file takes its place: Windows renames over
-        // no open file.
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            bool inSection = false;
-            while (!old.atEnd()) {
-                QString line = QString::fromUtf8(old.readLine());
-                line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
-                if (isSectionLine(line.trimmed()))
-                    inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
-                if (!inSection)
-                    kept << line;
-            }
-        }
-    }
-    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
-        kept.removeLast();
-    if (!kept.isEmpty())
-        kept << QString();
-    kept << sectionLine << showKey + (on ? QStringLiteral("=yes") : QStringLiteral("=no"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write((kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit())
-        throw TolvaneError(
-            QStringLiteral("the screen's setting cannot be kept in %1: %2").arg(path, file.errorString()));
+    if (!path.isEmpty())
+        replaceSection(path, sectionName, {showKey + (on ? QStringLiteral("=yes") : QStringLiteral("=no"))},
+                       QStringLiteral("the screen's setting"));
 }

@@ -7,21 +7,14 @@
 #include "receiver/core/AllowList.h"
 #include "receiver/core/quotedText.h"
 #include "receiver/core/readSettingsFile.h"
-#include "receiver/core/replaceFile.h"
+#include "receiver/core/replaceSection.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 const QString sectionName = QStringLiteral("Trusted");
-const QString sectionLine = QLatin1Char('[') + sectionName + QLatin1Char(']');
 const QString remotesKey = QStringLiteral("Remotes");
-
-bool isSectionLine(const QString &line)
-{
-    return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
-}
 
 } // namespace
 
@@ -120,43 +113,14 @@ void TrustList::refuse(const QHostAddress &address)
 }
 
 // Rewrites the [Trusted] section only: the user's lines and comments about
-// the buttons stay as they were written. The new file takes the old one's
-// place only once it is whole, so a full disk leaves the old one as it was.
+// the buttons stay as they were written, and a full disk leaves the old file
+// as it was.
 void TrustList::save() const
 {
     if (path.isEmpty())
         return;
-    const auto failure = [this](const QString &why) {
-        return TolvaneError(QStringLiteral("the trusted remotes cannot be kept in %1: %2").arg(path, why));
-    };
-    QStringList kept;
-    if (QFileInfo::exists(path)) {
-        // Closed before the new file takes its place: Windows renames over
-        // no open file.
-        QFile old(path);
-        // Unread, the user's own lines would be written over.
-        if (!old.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw failure(old.errorString());
-        bool inSection = false;
-        while (!old.atEnd()) {
-            QString line = QString::fromUtf8(old.readLine());
-            line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
-            if (isSectionLine(line.trimmed()))
-                inSection = line.trimmed().compare(sectionLine, Qt::CaseInsensitive) == 0;
-            if (!inSection)
-                kept << line;
-        }
-        if (old.error() != QFileDevice::NoError)
-            throw failure(old.errorString());
-    }
-    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
-        kept.removeLast();
-    if (!saved.isEmpty()) {
-        if (!kept.isEmpty())
-            kept << QString();
-        kept << sectionLine << remotesKey + QLatin1Char('=') + saved.join(QLatin1Char(' '));
-    }
-    // Lines end in \n on every system, as the settings reader takes them.
-    replaceFile(path, (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
-                QStringLiteral("the trusted remotes"));
+    QStringList lines;
+    if (!saved.isEmpty())
+        lines << remotesKey + QLatin1Char('=') + saved.join(QLatin1Char(' '));
+    replaceSection(path, sectionName, lines, QStringLiteral("the trusted remotes"));
 }

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-void replaceFile(const QString &path, const QByteArray &bytes, const QString &what)
+void replaceFile(const QString &path, const QByteArray &bytes, const QString &what, bool ownerOnly)
 {
     const auto failure = [&](const QString &why) {
         return TolvaneError(QStringLiteral("%1 cannot be kept in %2: %3").arg(what, path, why));
@@ -22,6 +22,8 @@ void replaceFile(const QString &path, const QByteArray &bytes, const QString &wh
     // say so, and the short file would take the old one's place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw failure(file.errorString());
+    if (ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A short write is no error yet; the next one says why.
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);

@@ -11,4 +11,5 @@
 // that a full disk or a file size limit costs the change and never the
 // file. Makes the folders on the way (a new account has no ~/.config yet).
 // Throws TolvaneError "WHAT cannot be kept in PATH: WHY" when it cannot.
-void replaceFile(const QString &path, const QByteArray &bytes, const QString &what);
+// ownerOnly keeps a secret from other users from its first byte on.
+void replaceFile(const QString &path, const QByteArray &bytes, const QString &what, bool ownerOnly = false);

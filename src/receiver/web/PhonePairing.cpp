@@ -4,15 +4,14 @@
 #include "receiver/web/PhonePairing.h"
 
 #include "platform/TolvaneError.h"
+#include "receiver/core/replaceFile.h"
 #include "receiver/web/PairingCrypto.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -230,23 +229,8 @@ void PhonePairing::save() const
                                   {QStringLiteral("paired"), phone.paired.toString(Qt::ISODate)},
                                   {QStringLiteral("lastUsed"), phone.lastUsed.toString(Qt::ISODateWithMs)}});
     const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("phones"), phones}}).toJson();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Written beside and put in place whole, or not at all: the file before stays.
-    QSaveFile file(path);
-    const auto failed = [this, &file]() {
-        return TolvaneError(
-            QStringLiteral("the paired phones cannot be kept in %1: %2").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(text) != text.size() || !file.flush()) {
-        const TolvaneError error = failed();
-        file.cancelWriting();
-        throw error;
-    }
-    if (!file.commit())
-        throw failed();
+    // Put in place whole, or not at all: the file before stays.
+    replaceFile(path, text, QStringLiteral("the paired phones"), true);
 }
 
 void PhonePairing::setProblem(const QString &text)

@@ -4,8 +4,8 @@
 // libFuzzer target for the word reader: whatever arrives, and however it is
 // cut into reads, the reader finds exactly the words that a plain reading of
 // the whole stream finds, and never holds more than an unfinished word.
-#include "words/commandTable.h"
 #include "receiver/core/WordReader.h"
+#include "words/commandTable.h"
 
 #include <cstdint>
 #include <cstdlib>
