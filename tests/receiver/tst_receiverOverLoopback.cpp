@@ -6,6 +6,7 @@
 #include "support/core/runUntilIdle.h"
 #include "support/core/wordOf.h"
 
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,6 +51,25 @@ bool hasIPv6Loopback()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHostIPv6);
+}
+
+// What the system listed, for a failure's report: no interface at all, none
+// up, or none with an address and prefix tell different stories.
+QString interfacesSeen()
+{
+    QStringList seen;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        QStringList entries;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries())
+            entries << entry.ip().toString() + QLatin1Char('/') + QString::number(entry.prefixLength());
+        seen << QStringLiteral("%1 (%2%3)")
+                    .arg(interface.humanReadableName(),
+                         interface.flags() & QNetworkInterface::IsUp ? QStringLiteral("up")
+                                                                     : QStringLiteral("down"),
+                         entries.isEmpty() ? QString()
+                                           : QLatin1String(": ") + entries.join(QLatin1String(", ")));
+    }
+    return seen.isEmpty() ? QStringLiteral("no interface listed") : seen.join(QLatin1String("; "));
 }
 
 bool sendsNothingBack(QTcpSocket &socket)
@@ -241,7 +261,8 @@ void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4()
     AllowList list;
     if (range == QLatin1String("own")) {
         list.addOwnNetworks();
-        QVERIFY2(list.text().contains(QLatin1String("127.0.0.0/8")), qPrintable(list.text()));
+        QVERIFY2(list.text().contains(QLatin1String("127.0.0.0/8")),
+                 qPrintable(list.text() + QLatin1String("; listed: ") + interfacesSeen()));
     } else {
         list.add(*AllowList::parseRange(range));
     }
@@ -253,7 +274,8 @@ void tst_receiverOverLoopback::anIPv4PeerOnEveryAddressIsMatchedAsIPv4()
     QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
     remote->write("command3");
     QTRY_COMPARE(rig->madeTexts(), QStringList{"F5"});
-    QVERIFY2(rig->logLines.first().startsWith(peer + QLatin1Char(':')), qPrintable(rig->logLines.first()));
+    QVERIFY2(rig->logLines.first().startsWith(peer + QLatin1Char(':')),
+             qPrintable(rig->logLines.first() + QLatin1String("; listed: ") + interfacesSeen()));
 }
 
 void tst_receiverOverLoopback::peersOfOwnNetworks()

@@ -115,14 +115,21 @@ bool WaylandDesktop::startBus()
             .arg(folder.filePath(QStringLiteral("bus")))
             .toUtf8());
     config.close();
-    QProcess &bus = launch(
-        daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork")},
-        cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir), QStringLiteral("bus.log"));
+    // The socket's file is there before the bus takes connections; the
+    // address it prints comes once it does.
+    QProcess &bus = launch(daemon,
+                           {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address")},
+                           cleanEnvironment(folder.filePath(QStringLiteral("home")), runtimeDir),
+                           QStringLiteral("bus.log"));
     busAddress = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus"));
+    QFile said(folder.filePath(QStringLiteral("bus.log")));
     if (!spinUntil(
             [&] {
-                return QFile::exists(folder.filePath(QStringLiteral("bus")))
-                       || bus.state() == QProcess::NotRunning;
+                said.open(QIODevice::ReadOnly);
+                const bool listening = said.readAll().contains(busAddress.toUtf8());
+                said.close();
+                return listening || bus.state() == QProcess::NotRunning;
             },
             10000)
         || bus.state() == QProcess::NotRunning)

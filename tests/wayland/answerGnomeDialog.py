@@ -29,11 +29,14 @@ def find(node, role, name):
 
 
 def act(node, action='click'):
+    # A dialog is shown before all its controls are: one not there yet, or
+    # an action not taken, is tried again on the next look.
+    if node is None:
+        return False
     actions = node.queryAction()
     for index in range(actions.nActions):
         if actions.getName(index) in (action, 'press', 'activate', 'toggle'):
-            actions.doAction(index)
-            return True
+            return bool(actions.doAction(index))
     return False
 
 
@@ -46,24 +49,34 @@ def dialog():
     return None
 
 
+def answerOnce(answer):
+    frame = dialog()
+    if frame is None:
+        return False
+    if answer == 'refuse':
+        return act(find(frame, 'push button', 'Cancel'))
+    box = find(frame, 'check box', 'Allow remote interaction')
+    if box is not None and not box.getState().contains(pyatspi.STATE_CHECKED):
+        act(box)
+    share = find(frame, 'push button', 'Share')
+    # Share stays greyed until the box is ticked.
+    return share is not None and share.getState().contains(pyatspi.STATE_SENSITIVE) and act(share)
+
+
 def main():
     answer = sys.argv[1]
     deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 30)
     while time.monotonic() < deadline:
-        frame = dialog()
-        if frame is not None:
-            if answer == 'refuse':
-                done = act(find(frame, 'push button', 'Cancel'))
-            else:
-                box = find(frame, 'check box', 'Allow remote interaction')
-                if box is not None and not box.getState().contains(pyatspi.STATE_CHECKED):
-                    act(box)
-                share = find(frame, 'push button', 'Share')
-                # Share stays greyed until the box is ticked.
-                done = share is not None and share.getState().contains(pyatspi.STATE_SENSITIVE) and act(share)
-            if done:
-                print('answered', flush=True)
-                return 0
+        try:
+            done = answerOnce(answer)
+        except Exception as error:
+            # The accessibility registry still starting, or the dialog being
+            # built or closed while it is read: look again.
+            print('looking again:', error, file=sys.stderr, flush=True)
+            done = False
+        if done:
+            print('answered', flush=True)
+            return 0
         time.sleep(0.1)
     print('no Remote desktop dialog came', file=sys.stderr)
     return 1

@@ -115,6 +115,10 @@ void tst_askAgainOnGnome::aRefusalIsSaidAndAskingAgainMakesKeys()
     QTRY_VERIFY_WITH_TIMEOUT(!askAgain->isVisible(), 60000);
     QVERIFY(desktop->answered());
     QVERIFY(!refused->isVisible());
+    // The button goes on a failure too: the log tells which it was.
+    QVERIFY2(logged.join(QLatin1Char('\n'))
+                 .contains(QLatin1String("remote interaction allowed: keys are made now")),
+             qPrintable(logged.join(QLatin1Char('\n'))));
 
     QtTcpClient remote;
     remote.setRemoteHost(QStringLiteral("127.0.0.1"));
@@ -128,7 +132,7 @@ void tst_askAgainOnGnome::aRefusalIsSaidAndAskingAgainMakesKeys()
                      return windowText.contains(QLatin1String("key Prior"));
                  },
                  10000),
-             qPrintable(windowText + logged.join(QLatin1Char('\n'))));
+             qPrintable(windowText + logged.mid(logged.size() - 4).join(QLatin1Char('\n'))));
     remote.Close();
 }
 
