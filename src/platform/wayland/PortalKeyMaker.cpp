@@ -10,6 +10,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
@@ -89,8 +90,8 @@ PortalKeyMaker::PortalKeyMaker()
         kwin = std::make_unique<KWinWindows>(bus);
     // The first key of a new session can be lost on its way in: a Shift
     // tapped now takes that loss, before any real key.
-    sendKey(linuxModifierCode(KeyModifier::Shift), true);
-    sendKey(linuxModifierCode(KeyModifier::Shift), false);
+    sinceStart.start();
+    tapShift();
 }
 
 PortalKeyMaker::~PortalKeyMaker()
@@ -214,7 +215,24 @@ void PortalKeyMaker::press(const KeyStroke &stroke)
 {
     if (!endReason.empty())
         throw std::runtime_error(endReason);
+    // A busy desktop drops what comes before its new keyboard is in place,
+    // and says nothing of when it is: a key right after Start (Ask again,
+    // then a press at once) waits for the moment a desktop needs, and a
+    // second tap takes the first-key loss there.
+    if (!tappedBeforeFirstKey) {
+        const qint64 left = settleTime - sinceStart.elapsed();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(left));
+        tapShift();
+        tappedBeforeFirstKey = true;
+    }
     sendStroke(stroke, [this](unsigned code, bool down) { sendKey(code, down); });
+}
+
+void PortalKeyMaker::tapShift()
+{
+    sendKey(linuxModifierCode(KeyModifier::Shift), true);
+    sendKey(linuxModifierCode(KeyModifier::Shift), false);
 }
 
 void PortalKeyMaker::changeWindow(WindowAction action)

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
@@ -61,6 +62,8 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     // Calls one of RemoteDesktop's requests and waits for its Response.
     QVariantMap request(const QString &method, QList<QVariant> arguments, QVariantMap options, int timeoutMs);
     void sendKey(unsigned code, bool down);
+    // Takes the loss of a new session's first key event.
+    void tapShift();
     void end(const char *why);
 
     QDBusConnection bus;
@@ -92,4 +95,7 @@ class PortalKeyMaker final : public QObject, public KeyMaker
     int tokenCount = 0;
     std::unique_ptr<KWinWindows> kwin;
     bool minimizedByShortcut = false;
+    bool tappedBeforeFirstKey = false;
+    QElapsedTimer sinceStart;
+    static constexpr qint64 settleTime = 500; // ms
 };
