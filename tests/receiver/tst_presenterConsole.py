@@ -93,12 +93,25 @@ class Desk:
         self.env = dict(os.environ, DISPLAY=self.display, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, 'config'))
         for name in ('WAYLAND_DISPLAY', 'XDG_SESSION_TYPE'):
             self.env.pop(name, None)
-        self.manager = subprocess.Popen(['icewm'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: 'window id' in self.xprop_root('_NET_SUPPORTING_WM_CHECK'), 'the window manager')
-        self.slide = subprocess.Popen([args.slide, self.display], env=self.env, stdin=subprocess.PIPE,
-                                      stdout=subprocess.PIPE, text=True)
-        self.said = Lines(self.slide)
-        wait_for(lambda: self.said.has('colour #1e50c8'), 'the slide')
+        self.slide = None
+        self.manager_log = os.path.join(folder, 'icewm.log')
+        with open(self.manager_log, 'w') as log:
+            self.manager = subprocess.Popen(['icewm'], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            # A loaded two-core machine can take its time.
+            wait_for(lambda: 'window id' in self.xprop_root('_NET_SUPPORTING_WM_CHECK')
+                     or self.manager.poll() is not None, 'the window manager', 60)
+            if self.manager.poll() is not None:
+                with open(self.manager_log) as log:
+                    raise AssertionError('icewm ended with status %d: %s' % (self.manager.returncode, log.read()))
+            self.slide = subprocess.Popen([args.slide, self.display], env=self.env, stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, text=True)
+            self.said = Lines(self.slide)
+            wait_for(lambda: self.said.has('colour #1e50c8'), 'the slide')
+        except BaseException:
+            # Left running, they would hold the test's output open to its timeout.
+            self.close()
+            raise
 
     def xprop_root(self, name):
         result = subprocess.run(['xprop', '-root', name], env=self.env, capture_output=True, text=True)
@@ -120,8 +133,10 @@ class Desk:
 
     def close(self):
         for process in (self.slide, self.manager, self.xvfb):
-            stop(process)
-        self.slide.stdout.close()
+            if process:
+                stop(process)
+        if self.slide:
+            self.slide.stdout.close()
 
 
 class Receiver(browser.Receiver):
@@ -216,8 +231,12 @@ class PresenterConsoleTest(unittest.TestCase):
         self.config = os.path.join(self.folder, 'receiver-config')
         os.mkdir(self.config)
         self.phones = []
-        self.desk = Desk(self.folder)
         self.receiver = None
+        try:
+            self.desk = Desk(self.folder)
+        except BaseException:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            raise
 
     def tearDown(self):
         for phone in self.phones:
