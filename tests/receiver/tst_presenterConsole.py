@@ -103,7 +103,9 @@ class Desk:
                      or self.manager.poll() is not None, 'the window manager', 60)
             if self.manager.poll() is not None:
                 with open(self.manager_log) as log:
-                    raise AssertionError('icewm ended with status %d: %s' % (self.manager.returncode, log.read()))
+                    raise AssertionError('icewm ended with status %d: %s (Xvfb on %s: %s)' % (
+                        self.manager.returncode, log.read(), self.display,
+                        'running' if self.xvfb.poll() is None else 'ended with %d' % self.xvfb.returncode))
             self.slide = subprocess.Popen([args.slide, self.display], env=self.env, stdin=subprocess.PIPE,
                                           stdout=subprocess.PIPE, text=True)
             self.said = Lines(self.slide)
