@@ -405,6 +405,14 @@ class BrowserRemoteTest(unittest.TestCase):
             self.assertTrue(all(size < sizes[0] for size in sizes[1:]))
             for button in buttons:
                 self.assertLessEqual(button.location['y'] + button.size['height'], height + 1, button.accessible_name)
+            # With neither a picture of the screen nor a note about it, no column stays empty beside them.
+            shown = lambda element_id: driver.find_element(By.ID, element_id).is_displayed()
+            wait_for(lambda: not shown('console') or shown('screenNote') or shown('picture'), 'the console settled')
+            if not shown('console'):
+                box = driver.execute_script(
+                    "const r = document.getElementById('buttons').getBoundingClientRect(); return [r.left, r.right];")
+                self.assertLessEqual(box[0], 12, 'the buttons begin at %d of %d' % (box[0], width))
+                self.assertGreaterEqual(box[1], width - 12, 'the buttons end at %d of %d' % (box[1], width))
 
     def test_pairingThroughTheQrCodeAndEachButtonsAction(self):
         phone = self.paired_phone()
