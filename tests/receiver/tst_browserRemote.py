@@ -18,6 +18,7 @@
 
 import argparse
 import base64
+import contextlib
 import http.server
 import json
 import os
@@ -59,6 +60,21 @@ PHONE = {
 WAIT = 20
 
 args = None
+
+
+@contextlib.contextmanager
+def own_home():
+    """Chromium writes its crash reports and caches under the home whatever
+    its profile folder: this gives it, and everything started from here, a
+    home of the run's own."""
+    home = tempfile.mkdtemp(prefix='tolvane-home-')
+    for name, sub in (('HOME', ''), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
+                      ('XDG_DATA_HOME', 'data')):
+        os.environ[name] = os.path.join(home, sub) if sub else home
+    try:
+        yield home
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def wait_for(condition, what, timeout=WAIT):
@@ -858,17 +874,8 @@ def main():
         if not shutil.which(program):
             print('SKIP: no %s (the setup script installs it)' % program)
             return SKIP
-    # Chromium writes its crash reports and caches under the home whatever
-    # its profile folder: give it, and everything started from here, a home
-    # of this run's own.
-    home = tempfile.mkdtemp(prefix='tolvane-home-')
-    for name, sub in (('HOME', ''), ('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache'),
-                      ('XDG_DATA_HOME', 'data')):
-        os.environ[name] = os.path.join(home, sub) if sub else home
-    try:
+    with own_home():
         result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
     if result.testsRun and len(result.skipped) == result.testsRun:
         return SKIP
     return 0 if result.wasSuccessful() else 1

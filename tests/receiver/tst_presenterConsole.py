@@ -431,7 +431,8 @@ def main():
     if missing:
         print('SKIP: missing ' + ', '.join(missing))
         return SKIP
-    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False)
+    with browser.own_home():
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False)
     return 0 if program.result.wasSuccessful() else 1
 
 
