@@ -90,7 +90,7 @@ def wait_for(condition, what, timeout=WAIT):
 class Receiver:
     """The real program, its output collected line by line."""
 
-    def __init__(self, config_home, web_port=0, display=None, dry_run=True):
+    def __init__(self, config_home, web_port=0, display=None, dry_run=True, screen=False):
         env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'XDG_SESSION_TYPE')}
         env['XDG_CONFIG_HOME'] = config_home
         if display:
@@ -98,6 +98,8 @@ class Receiver:
         command = [args.receiver, '--no-window', '--listen', '127.0.0.1:0', '--web', '127.0.0.1:%d' % web_port, '--pair']
         if dry_run:
             command.append('--dry-run')
+        if screen:
+            command.append('--screen-to-phones')
         self.lines = []
         self.lock = threading.Lock()
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -138,6 +140,26 @@ class Receiver:
                 self.process.kill()
                 self.process.wait(10)
         self.process.stdout.close()
+
+
+def picture_colour(driver):
+    """The middle of the page's picture of the screen, through a canvas: [r, g, b, number], or None."""
+    return driver.execute_script('''
+        const img = document.getElementById('picture');
+        if (img.hidden || !img.complete || !img.naturalWidth) return null;
+        const canvas = document.createElement('canvas');
+        canvas.width = img.naturalWidth; canvas.height = img.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(img, 0, 0);
+        const d = context.getImageData(img.naturalWidth >> 1, img.naturalHeight >> 1, 1, 1).data;
+        return [d[0], d[1], d[2], Number(img.dataset.number)];''')
+
+
+def shows_colour(driver, colour):
+    """Whether the page's picture shows colour (#rrggbb) in its middle, give or take the JPEG's loss."""
+    seen = picture_colour(driver)
+    wanted = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    return seen is not None and all(abs(a - b) <= 12 for a, b in zip(seen[:3], wanted))
 
 
 def read_qr_code(text, folder):
@@ -421,6 +443,14 @@ class BrowserRemoteTest(unittest.TestCase):
             self.assertTrue(all(size < sizes[0] for size in sizes[1:]))
             for button in buttons:
                 self.assertLessEqual(button.location['y'] + button.size['height'], height + 1, button.accessible_name)
+            # With neither a picture of the screen nor a note about it, no column stays empty beside them.
+            shown = lambda element_id: driver.find_element(By.ID, element_id).is_displayed()
+            wait_for(lambda: not shown('console') or shown('screenNote') or shown('picture'), 'the console settled')
+            if not shown('console'):
+                box = driver.execute_script(
+                    "const r = document.getElementById('buttons').getBoundingClientRect(); return [r.left, r.right];")
+                self.assertLessEqual(box[0], 12, 'the buttons begin at %d of %d' % (box[0], width))
+                self.assertGreaterEqual(box[1], width - 12, 'the buttons end at %d of %d' % (box[1], width))
 
     def test_pairingThroughTheQrCodeAndEachButtonsAction(self):
         phone = self.paired_phone()
@@ -758,37 +788,65 @@ class UnderXvfbTest(unittest.TestCase):
         self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', '1', '-nolisten', 'tcp', '-screen', '0', '640x480x24'],
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.display = ':' + self.xvfb.stdout.readline().strip()
-        self.watcher = subprocess.Popen([args.watcher, self.display], stdout=subprocess.PIPE, text=True)
-        self.keys = []
-        self.assertEqual(self.watcher.stdout.readline().strip(), 'ready')
-        threading.Thread(target=self._read, daemon=True).start()
-        self.receiver = Receiver(self.folder, display=self.display, dry_run=False)
+        self.watcher = None
+        self.receiver = None
         self.phone = None
+        self.lines = []
+
+    def start(self, slide=False):
+        """The watcher in front (a slide that paints a colour too), then the receiver."""
+        self.watcher = subprocess.Popen([args.watcher, self.display] + (['--slide'] if slide else []),
+                                        stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_for(lambda: 'ready' in self.lines, 'the test window in front')
+        self.receiver = Receiver(self.folder, display=self.display, dry_run=False, screen=slide)
 
     def _read(self):
         for line in self.watcher.stdout:
-            self.keys.append(line.strip())
+            self.lines.append(line.strip())
+
+    def keys(self):
+        return [line for line in self.lines if line != 'ready' and not line.startswith('colour ')]
 
     def tearDown(self):
         if self.phone:
             self.phone.quit()
-        self.receiver.stop()
+        if self.receiver:
+            self.receiver.stop()
         for process in (self.watcher, self.xvfb):
-            process.terminate()
-            process.wait(10)
-            process.stdout.close()
+            if process:
+                process.terminate()
+                process.wait(10)
+                process.stdout.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def test_aTapOnForwardIsPageDown(self):
+    def paired_phone(self):
         printed, code = wait_for(lambda: self.receiver.pairings(), 'a pairing')[0]
         self.phone = Phone(self.folder)
         self.phone.open(read_qr_code(code, self.folder))
         self.phone.wait_state('unpaired')
         self.phone.pair()
         self.phone.wait_state('connected')
-        self.phone.tap('Forward')
-        wait_for(lambda: self.keys, 'a key at the test window')
-        self.assertEqual(self.keys, ['Next'])
+        return self.phone
+
+    def test_aTapOnForwardIsPageDown(self):
+        self.start()
+        self.paired_phone().tap('Forward')
+        wait_for(self.keys, 'a key at the test window')
+        self.assertEqual(self.keys(), ['Next'])
+
+    def test_aTapOnForwardBringsThePictureOfTheNewSlide(self):
+        # On Linux, the presenter's console tests show it under a window manager.
+        if not args.receiver.endswith('.exe'):
+            self.skipTest('the Win32 slide is Windows\' own')
+        self.start(slide=True)
+        wait_for(lambda: 'colour #1e50c8' in self.lines, 'the slide painted')
+        phone = self.paired_phone()
+        wait_for(lambda: shows_colour(phone.driver, '#1e50c8'), 'the slide on the phone')
+        phone.tap('Forward')
+        wait_for(lambda: 'colour #28b428' in self.lines, 'the next slide painted')
+        wait_for(lambda: shows_colour(phone.driver, '#28b428'), 'the next slide on the phone')
+        self.assertEqual(self.keys(), ['Next'])
 
 
 def case_names():

@@ -206,20 +206,10 @@ class Phone(browser.Phone):
 
     def picture_colour(self):
         """The middle of the picture shown, through a canvas, or None."""
-        return self.driver.execute_script('''
-            const img = document.getElementById('picture');
-            if (img.hidden || !img.complete || !img.naturalWidth) return null;
-            const canvas = document.createElement('canvas');
-            canvas.width = img.naturalWidth; canvas.height = img.naturalHeight;
-            const context = canvas.getContext('2d');
-            context.drawImage(img, 0, 0);
-            const d = context.getImageData(img.naturalWidth >> 1, img.naturalHeight >> 1, 1, 1).data;
-            return [d[0], d[1], d[2], Number(img.dataset.number)];''')
+        return browser.picture_colour(self.driver)
 
     def shows(self, colour):
-        seen = self.picture_colour()
-        wanted = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
-        return seen is not None and all(abs(a - b) <= 12 for a, b in zip(seen[:3], wanted))
+        return browser.shows_colour(self.driver, colour)
 
 
 def touch(driver, kind, points):

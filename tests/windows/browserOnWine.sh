@@ -40,8 +40,10 @@ receiver)
   exit "$status"
   ;;
 watcher)
-  # The test names its display as the only argument.
-  DISPLAY="$1" exec "$WINE" "$TOLVANE_ON_WINE_WATCHER"
+  # The test names its display first; the rest is the watcher's.
+  display="$1"
+  shift
+  DISPLAY="$display" exec "$WINE" "$TOLVANE_ON_WINE_WATCHER" "$@"
   ;;
 esac
 

@@ -4,16 +4,26 @@
 // A Win32 test window as a program of its own, for the browser tests on
 // Wine: it comes to the front, says "ready", then writes each key that
 // reaches it on a line, named as the X11 test window names them ("Next",
-// "Ctrl+Shift+F5"), until it is stopped.
+// "Ctrl+Shift+F5"), until it is stopped. With --slide it is a slide too:
+// it covers the screen in a colour, takes the next on Page Down, and says
+// "colour #rrggbb" each time it has painted a new one.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// The colours of the X11 test slide, in its order.
+const COLORREF slideColours[] = {RGB(0x1e, 0x50, 0xc8), RGB(0x28, 0xb4, 0x28), RGB(0xe6, 0xc8, 0x1e),
+                                 RGB(0x8c, 0x28, 0xb4)};
+bool slide = false;
+int slideColour = 0;
+int toldColour = -1;
 
 std::string keyName(WPARAM key)
 {
@@ -62,6 +72,30 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         if (GetKeyState(VK_MENU) < 0)
             name += "Alt+";
         tell(name + keyName(wParam));
+        if (slide && wParam == VK_NEXT) {
+            slideColour = (slideColour + 1) % int(sizeof slideColours / sizeof slideColours[0]);
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    }
+    if (slide && message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        HBRUSH brush = CreateSolidBrush(slideColours[slideColour]);
+        RECT all;
+        GetClientRect(window, &all);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        GdiFlush();
+        if (toldColour != slideColour) {
+            toldColour = slideColour;
+            const COLORREF colour = slideColours[slideColour];
+            char line[32];
+            std::snprintf(line, sizeof line, "colour #%02x%02x%02x", GetRValue(colour), GetGValue(colour),
+                          GetBValue(colour));
+            tell(line);
+        }
         return 0;
     }
     if (message == WM_APPCOMMAND) {
@@ -73,16 +107,21 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    slide = argc > 1 && std::strcmp(argv[1], "--slide") == 0;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"TolvaneKeyWatcher";
     if (!RegisterClassW(&windowClass))
         return 1;
-    HWND window = CreateWindowExW(0, L"TolvaneKeyWatcher", L"Tolvane key watcher", WS_OVERLAPPEDWINDOW, 10,
-                                  10, 300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+    // A slide covers the screen, as a slideshow does.
+    const int width = slide ? GetSystemMetrics(SM_CXSCREEN) : 300;
+    const int height = slide ? GetSystemMetrics(SM_CYSCREEN) : 200;
+    HWND window = CreateWindowExW(0, L"TolvaneKeyWatcher", L"Tolvane key watcher",
+                                  slide ? WS_POPUP : WS_OVERLAPPEDWINDOW, slide ? 0 : 10, slide ? 0 : 10,
+                                  width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window)
         return 1;
     ShowWindow(window, SW_SHOWNORMAL);
