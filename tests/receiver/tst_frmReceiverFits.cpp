@@ -9,6 +9,7 @@
 #include "receiver/web/WebRemote.h"
 #include "receiver/window/PhonePairingPanel.h"
 #endif
+#include "onOwnDesk.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/WindowManagerProcess.h"
 #include "support/core/XvfbServer.h"
@@ -242,25 +243,8 @@ void tst_frmReceiverFits::verifyFits()
 // The display and its window manager come first: the application opens it.
 int main(int argc, char *argv[])
 {
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     // The size of a small laptop's screen, or of a projector's.
-    XvfbServer server(QStringLiteral("1280x720x24"));
-    xvfb = &server;
-    if (server.display().isEmpty()) {
-        std::fputs("SKIP: no Xvfb to start (install xvfb)\n", stdout);
-        return 77;
-    }
-    WindowManagerProcess manager(server.display());
-    windowManager = &manager;
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_frmReceiverFits test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnDesk<tst_frmReceiverFits>(argc, argv, QStringLiteral("1280x720x24"), xvfb, windowManager);
 }
 
 #include "tst_frmReceiverFits.moc"

@@ -14,6 +14,7 @@
 #include "receiver/window/PresenterConsole.h"
 #include "receiver/window/PresenterConsolePanel.h"
 #endif
+#include "onOwnDesk.h"
 #include "support/core/FocusedX11Window.h"
 #include "support/core/ReceiverRig.h"
 #include "support/core/WindowManagerProcess.h"
@@ -352,25 +353,8 @@ void tst_frmReceiverUnderXvfb::screenshots()
 // The display and its window manager come first: the application opens it.
 int main(int argc, char *argv[])
 {
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    XvfbServer server(QStringLiteral("1024x768x24"));
-    xvfb = &server;
-    if (server.display().isEmpty()) {
-        std::fputs("SKIP: no Xvfb to start (install xvfb)\n", stdout);
-        return 77;
-    }
-    WindowManagerProcess manager(server.display());
-    windowManager = &manager;
-    // Nor on the session's bus: a tray icon there would show in the user's own panel.
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_frmReceiverUnderXvfb test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnDesk<tst_frmReceiverUnderXvfb>(argc, argv, QStringLiteral("1024x768x24"), xvfb,
+                                                  windowManager);
 }
 
 #include "tst_frmReceiverUnderXvfb.moc"

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvane developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "onOwnDesk.h"
 #include "platform/make/makeLoginStart.h"
 #include "platform/qt/QtScreenCapture.h"
 #include "receiver/core/ScreenPicture.h"
@@ -517,23 +518,8 @@ void tst_presenterConsole::aTickThatCannotBeKeptIsSaid()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    XvfbServer server(QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight));
-    xvfb = &server;
-    if (server.display().isEmpty()) {
-        std::fputs("SKIP: no Xvfb to start (install xvfb)\n", stdout);
-        return 77;
-    }
-    WindowManagerProcess manager(server.display());
-    windowManager = &manager;
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    tst_presenterConsole test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnDesk<tst_presenterConsole>(
+        argc, argv, QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight), xvfb, windowManager);
 }
 
 #include "tst_presenterConsole.moc"
