@@ -189,6 +189,22 @@ void X11KeyMaker::press(const KeyStroke &stroke)
     pressCode(code, false);
     for (int i = count - 1; i >= 0; --i)
         pressCode(heldCodes[i], false);
+    if (batches > 0)
+        unsent = true;
+    else
+        XFlush(display);
+}
+
+void X11KeyMaker::beginBatch()
+{
+    ++batches;
+}
+
+void X11KeyMaker::endBatch()
+{
+    if (batches == 0 || --batches > 0 || !unsent)
+        return;
+    unsent = false;
     XFlush(display);
 }
 

@@ -368,12 +368,21 @@ void Receiver::connection_readyRead()
 void Receiver::readWords()
 {
     holdTimer.stop();
-    const QByteArray bytes = connection->readAll();
-    rows.clear();
-    const bool open =
-        reader.read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rows);
-    for (const std::size_t row : rows)
-        word(row);
+    // Every key of what arrived goes to the display in one write, as the
+    // plainest receiver sends them.
+    const KeyBatch batch(keys);
+    bool open = true;
+    while (open && connection && connection->bytesAvailable() > 0) {
+        const qint64 got = connection->read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (got <= 0)
+            break;
+        rows.clear();
+        open = reader.read(std::string_view(chunk.data(), static_cast<std::size_t>(got)), rows);
+        for (const std::size_t row : rows)
+            word(row);
+    }
+    if (!connection)
+        return;
     if (reader.skippedBytes() > 0 && !garbageLogged) {
         garbageLogged = true;
         log(peer, QStringLiteral("skipping bytes that form no word (said once for each connection)"));

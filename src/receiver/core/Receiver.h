@@ -156,6 +156,8 @@ class Receiver : public QObject
     bool garbageLogged = false;
     QTimer holdTimer;
     std::vector<std::size_t> rows;
+    // What one read takes from the connection: no text made for it.
+    std::array<char, 16384> chunk{};
     QList<Held> held;
     // What a press means for the program in front and what its line says,
     // worked out once for each button until another program comes to the
