@@ -375,6 +375,10 @@ void X11KeyMaker::take(const XEvent &event)
 
 void X11KeyMaker::takeEvents(bool reading)
 {
+    // What is queued already, asked for at each word: the queue's length,
+    // without the lock around Xlib's call (one thread uses this display).
+    if (!reading && XQLength(display) == 0)
+        return;
     while (XEventsQueued(display, reading ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display, &event);

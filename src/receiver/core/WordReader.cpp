@@ -43,30 +43,40 @@ const Words &words()
     return known;
 }
 
+// Whether text begins with start, byte by byte: a word's few bytes cost
+// less so than a call to compare them.
+bool begins(std::string_view text, std::string_view start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (text[i] != start[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 WordReader::Match WordReader::match(std::string_view rest)
 {
     Match found{noRow, 0, false};
     const Words &known = words();
-    const std::size_t begun = std::min(rest.size(), known.shared.size());
-    if (rest.compare(0, begun, known.shared.substr(0, begun)) != 0)
-        return found;
     if (rest.size() < known.shared.size()) {
-        // Every word is longer than what is here, and this begins them all.
-        found.longerPossible = true;
+        // Every word is longer than what is here; this may begin them all.
+        found.longerPossible = begins(known.shared, rest);
         return found;
     }
+    if (!begins(rest, known.shared))
+        return found;
     const std::string_view tail = rest.substr(known.shared.size());
     for (std::size_t row = 0; row < known.endings.size(); ++row) {
         const std::string_view ending = known.endings[row];
         if (tail.size() >= ending.size()) {
-            if (tail.compare(0, ending.size(), ending) == 0
-                && known.shared.size() + ending.size() > found.completeLength) {
+            if (begins(tail, ending) && known.shared.size() + ending.size() > found.completeLength) {
                 found.completeRow = row;
                 found.completeLength = known.shared.size() + ending.size();
             }
-        } else if (ending.compare(0, tail.size(), tail) == 0) {
+        } else if (begins(ending, tail)) {
             found.longerPossible = true;
         }
     }
