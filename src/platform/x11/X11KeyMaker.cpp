@@ -7,6 +7,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -107,6 +108,16 @@ unsigned long keysymFor(Key key)
     }
 }
 
+// Hands what Xlib holds to the server, as XFlush does, without reading the
+// connection afterwards as XFlush also does (two reads that find nothing
+// for each word): what arrives there is the watch's (checkConnection).
+void send(Display *display)
+{
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
+}
+
 } // namespace
 
 X11KeyMaker::X11KeyMaker()
@@ -192,7 +203,7 @@ void X11KeyMaker::press(const KeyStroke &stroke)
     if (batches > 0)
         unsent = true;
     else
-        XFlush(display);
+        send(display);
 }
 
 void X11KeyMaker::beginBatch()
@@ -205,7 +216,7 @@ void X11KeyMaker::endBatch()
     if (batches == 0 || --batches > 0 || !unsent)
         return;
     unsent = false;
-    XFlush(display);
+    send(display);
 }
 
 unsigned long X11KeyMaker::atom(const char *name) const
