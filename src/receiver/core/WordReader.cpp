@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <tuple>
 
 namespace {
@@ -21,7 +22,11 @@ struct Words
     std::string_view shared;
     std::array<std::string_view, std::tuple_size_v<decltype(commandTable)>> endings;
     std::size_t longest = 0;
+    // The rows whose ending may go on with each byte: those that begin with
+    // it, and those with no ending at all.
+    std::array<std::uint32_t, 256> rowsAfter{};
 };
+static_assert(std::tuple_size_v<decltype(commandTable)> <= 32, "a row is a bit of rowsAfter");
 
 const Words &words()
 {
@@ -36,8 +41,15 @@ const Words &words()
             w.shared = w.shared.substr(0, same);
             w.longest = std::max(w.longest, word.size());
         }
-        for (std::size_t row = 0; row < commandTable.size(); ++row)
+        for (std::size_t row = 0; row < commandTable.size(); ++row) {
             w.endings[row] = std::string_view(commandTable[row].word).substr(w.shared.size());
+            const std::uint32_t bit = std::uint32_t(1) << row;
+            if (w.endings[row].empty())
+                for (std::uint32_t &rows : w.rowsAfter)
+                    rows |= bit;
+            else
+                w.rowsAfter[static_cast<unsigned char>(w.endings[row].front())] |= bit;
+        }
         return w;
     }();
     return known;
@@ -69,7 +81,11 @@ WordReader::Match WordReader::match(std::string_view rest)
     if (!begins(rest, known.shared))
         return found;
     const std::string_view tail = rest.substr(known.shared.size());
+    const std::uint32_t candidates =
+        tail.empty() ? ~std::uint32_t(0) : known.rowsAfter[static_cast<unsigned char>(tail.front())];
     for (std::size_t row = 0; row < known.endings.size(); ++row) {
+        if (!(candidates >> row & 1u))
+            continue;
         const std::string_view ending = known.endings[row];
         if (tail.size() >= ending.size()) {
             if (begins(tail, ending) && known.shared.size() + ending.size() > found.completeLength) {
