@@ -247,7 +247,8 @@ void tst_frmReceiverUnderXvfb::pauseKeepsTheKeysFromTheSlideshow()
 void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()
 {
     start(QHostAddress(QStringLiteral("127.0.0.1")));
-    QVERIFY(window->tray());
+    // The tray comes once the window is up.
+    QTRY_VERIFY(window->tray());
     QVERIFY(window->tray()->isVisible());
     QSignalSpy quit(window.get(), &frmReceiver::quitRequested);
     window->close();

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -44,6 +46,15 @@ QLabel *makeTextLabel(const QString &name, double scale, bool bold, QWidget *par
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     return label;
+}
+
+// Read by the built-in PNG reader alone: left to guess the format, the
+// image reader first loads every image-format plugin there is.
+QIcon receiverIcon()
+{
+    QImageReader reader(QStringLiteral(":/tolvane-receiver.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 QString now()
@@ -75,7 +86,6 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     , prompt(std::make_unique<frmTrustPrompt>())
 {
     buildWindow(problem);
-    buildTray();
     connectWindow();
     showAddress();
     showState();
@@ -90,7 +100,7 @@ void frmReceiver::buildWindow(const QString &problem)
     Q_INIT_RESOURCE(receiverWindow);
     setObjectName(QStringLiteral("frmReceiver"));
     setWindowTitle(QStringLiteral("Tolvane Receiver"));
-    setWindowIcon(QIcon(QStringLiteral(":/tolvane-receiver.png")));
+    setWindowIcon(receiverIcon());
     scrContent->setObjectName(QStringLiteral("scrContent"));
     fraContent->setObjectName(QStringLiteral("fraContent"));
     lstPresses->setObjectName(QStringLiteral("lstPresses"));
@@ -147,6 +157,8 @@ void frmReceiver::buildWindow(const QString &problem)
     fitToScreen();
 }
 
+// After the window's first paint: asking the desktop for its tray, and
+// making the icon, would only keep the window from the screen.
 void frmReceiver::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -157,6 +169,7 @@ void frmReceiver::buildTray()
             &frmReceiver::mnuShow_triggered);
     QAction *pause = mnuTray->addAction(QStringLiteral("Pause"));
     pause->setCheckable(true);
+    pause->setChecked(chkPause->isChecked());
     connect(pause, &QAction::toggled, chkPause, &QCheckBox::setChecked);
     connect(chkPause, &QCheckBox::toggled, pause, &QAction::setChecked);
     connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
@@ -164,6 +177,19 @@ void frmReceiver::buildTray()
     trayIcon->setContextMenu(mnuTray);
     connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &frmReceiver::trayIcon_activated);
     trayIcon->show();
+    showState();
+    // A remote that came while there was no tray yet is told of now.
+    if (prompt->isVisible())
+        trayIcon->showMessage(QStringLiteral("Tolvane Receiver"),
+                              QStringLiteral("Let %1 steer the slideshow?").arg(prompt->address()));
+}
+
+void frmReceiver::makeTrayOnce()
+{
+    if (trayAsked)
+        return;
+    trayAsked = true;
+    buildTray();
 }
 
 void frmReceiver::connectWindow()
@@ -231,8 +257,19 @@ bool frmReceiver::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
-    case QEvent::LayoutRequest:
+    case QEvent::Paint:
+        // Queued: once the first picture of the window has gone out.
+        if (!trayAsked)
+            QMetaObject::invokeMethod(this, &frmReceiver::makeTrayOnce, Qt::QueuedConnection);
+        break;
     case QEvent::Show:
+        // Shown where nothing is painted (another workspace, minimized), it
+        // still goes to the tray in time.
+        if (!trayAsked)
+            QTimer::singleShot(1000, this, &frmReceiver::makeTrayOnce);
+        fitToScreen();
+        break;
+    case QEvent::LayoutRequest:
     case QEvent::Move:
     case QEvent::ScreenChangeInternal:
         fitToScreen();

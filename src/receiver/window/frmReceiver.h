@@ -42,6 +42,8 @@ class frmReceiver : public QWidget
     // A part of the window of its own, such as the browser remote's, placed
     // under the state and taken over by the window.
     void addPart(QWidget *part);
+    // Made once the window has first been painted; null before, and where
+    // the desktop has no tray.
     QSystemTrayIcon *tray() const { return trayIcon.get(); }
 
   signals:
@@ -55,6 +57,7 @@ class frmReceiver : public QWidget
   private:
     void buildWindow(const QString &problem);
     void buildTray();
+    void makeTrayOnce();
     void connectWindow();
 
     void receiver_remoteChanged(const QString &replaced);
@@ -85,6 +88,7 @@ class frmReceiver : public QWidget
     QWidget *fraContent;
     QVBoxLayout *partsLayout = nullptr;
     bool fitting = false;
+    bool trayAsked = false;
     QLabel *lblAddress;
     QLabel *lblPort;
     QLabel *lblOtherAddresses;
