@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -19,11 +20,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkInterface>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +58,43 @@ QIcon receiverIcon()
     QImageReader reader(QStringLiteral(":/tolvane-receiver.png"), "png");
     reader.setAutoDetectImageFormat(false);
     return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+// The picture of a group box's frame, read once as receiverIcon() reads,
+// into the cache where Fusion looks before it reads the file itself, which
+// would load every image-format plugin on the first paint.
+void cacheGroupBoxFrame(const QStyle &style)
+{
+    if (style.name() != QLatin1String("fusion"))
+        return;
+    const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap frame = QPixmap::fromImage(reader.read());
+    if (frame.isNull())
+        return;
+    // The key under which QPixmap::load() keeps a file it has read: its
+    // path, time, size and kind of pixmap, each number as the bytes of its
+    // value, low nibble first.
+    const auto hex = [](auto value) {
+        QString text;
+        const auto *byte = reinterpret_cast<const unsigned char *>(&value);
+        for (std::size_t i = 0; i < sizeof(value); ++i, ++byte) {
+            text += QLatin1Char("0123456789abcdef"[*byte & 0xf]);
+            text += QLatin1Char("0123456789abcdef"[*byte >> 4]);
+        }
+        return text;
+    };
+    constexpr unsigned int pixmapType = 0;
+    QPixmapCache::insert(QStringLiteral("qt_pixmap") + file.absoluteFilePath()
+                             + hex(static_cast<unsigned int>(file.lastModified().toSecsSinceEpoch()))
+                             + hex(static_cast<quint64>(file.size())) + hex(pixmapType),
+                         frame);
+    // Where later versions of the style look first.
+    QPixmapCache::insert(QStringLiteral("fusion_groupbox"), frame);
 }
 
 QString now()
@@ -101,6 +141,7 @@ void frmReceiver::buildWindow(const QString &problem)
     setObjectName(QStringLiteral("frmReceiver"));
     setWindowTitle(QStringLiteral("Tolvane Receiver"));
     setWindowIcon(receiverIcon());
+    cacheGroupBoxFrame(*style());
     scrContent->setObjectName(QStringLiteral("scrContent"));
     fraContent->setObjectName(QStringLiteral("fraContent"));
     lstPresses->setObjectName(QStringLiteral("lstPresses"));
@@ -213,7 +254,9 @@ void frmReceiver::addPart(QWidget *part)
 {
     partsLayout->addWidget(part);
     part->show();
-    fitToScreen();
+    // Not yet shown, it is fitted once, as it shows, with all its parts.
+    if (isVisible())
+        fitToScreen();
 }
 
 // As large as what it shows, within the screen's free area; the frame the
