@@ -30,7 +30,7 @@ QLabel *makePanelLabel(const QString &name, double scale, bool bold, bool wrap, 
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    frmReceiver::selectableOnceShown(label);
     label->setWordWrap(wrap);
     return label;
 }

@@ -46,7 +46,7 @@ QLabel *makeTextLabel(const QString &name, double scale, bool bold, QWidget *par
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    frmReceiver::selectableOnceShown(label);
     label->setWordWrap(true);
     return label;
 }
@@ -225,12 +225,30 @@ void frmReceiver::buildTray()
                               QStringLiteral("Let %1 steer the slideshow?").arg(prompt->address()));
 }
 
-void frmReceiver::makeTrayOnce()
+// What the first look at the window does not need: selecting the labels'
+// text (a text document for each) and the tray.
+void frmReceiver::finishAfterFirstPaint()
 {
-    if (trayAsked)
+    if (firstPainted)
         return;
-    trayAsked = true;
+    firstPainted = true;
+    makeLabelsSelectable(*this);
     buildTray();
+}
+
+void frmReceiver::selectableOnceShown(QLabel *label)
+{
+    label->setProperty(selectableProperty, true);
+}
+
+void frmReceiver::makeLabelsSelectable(QWidget &root)
+{
+    QList<QLabel *> labels = root.findChildren<QLabel *>();
+    if (auto *itself = qobject_cast<QLabel *>(&root))
+        labels.append(itself);
+    for (QLabel *label : labels)
+        if (label->property(selectableProperty).toBool())
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void frmReceiver::connectWindow()
@@ -254,6 +272,8 @@ void frmReceiver::addPart(QWidget *part)
 {
     partsLayout->addWidget(part);
     part->show();
+    if (firstPainted)
+        makeLabelsSelectable(*part);
     // Not yet shown, it is fitted once, as it shows, with all its parts.
     if (isVisible())
         fitToScreen();
@@ -302,14 +322,14 @@ bool frmReceiver::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Paint:
         // Queued: once the first picture of the window has gone out.
-        if (!trayAsked)
-            QMetaObject::invokeMethod(this, &frmReceiver::makeTrayOnce, Qt::QueuedConnection);
+        if (!firstPainted)
+            QMetaObject::invokeMethod(this, &frmReceiver::finishAfterFirstPaint, Qt::QueuedConnection);
         break;
     case QEvent::Show:
         // Shown where nothing is painted (another workspace, minimized), it
-        // still goes to the tray in time.
-        if (!trayAsked)
-            QTimer::singleShot(1000, this, &frmReceiver::makeTrayOnce);
+        // still goes to the tray, and its text can be selected, in time.
+        if (!firstPainted)
+            QTimer::singleShot(1000, this, &frmReceiver::finishAfterFirstPaint);
         fitToScreen();
         break;
     case QEvent::LayoutRequest:

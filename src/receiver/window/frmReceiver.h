@@ -45,6 +45,10 @@ class frmReceiver : public QWidget
     // Made once the window has first been painted; null before, and where
     // the desktop has no tray.
     QSystemTrayIcon *tray() const { return trayIcon.get(); }
+    // A label of the window or of a part whose text can be selected with
+    // the mouse once the window has first been painted (as it looks the
+    // same either way, the first paint need not make its text document).
+    static void selectableOnceShown(QLabel *label);
 
   signals:
     // Quit, from the window or the tray: the program ends.
@@ -57,7 +61,9 @@ class frmReceiver : public QWidget
   private:
     void buildWindow(const QString &problem);
     void buildTray();
-    void makeTrayOnce();
+    void finishAfterFirstPaint();
+    static void makeLabelsSelectable(QWidget &root);
+    static constexpr const char *selectableProperty = "tolvaneSelectableOnceShown";
     void connectWindow();
 
     void receiver_remoteChanged(const QString &replaced);
@@ -88,7 +94,7 @@ class frmReceiver : public QWidget
     QWidget *fraContent;
     QVBoxLayout *partsLayout = nullptr;
     bool fitting = false;
-    bool trayAsked = false;
+    bool firstPainted = false;
     QLabel *lblAddress;
     QLabel *lblPort;
     QLabel *lblOtherAddresses;
