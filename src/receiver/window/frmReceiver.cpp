@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "receiver/window/frmReceiver.h"
+#include "receiver/window/MeasuredLabel.h"
 
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
@@ -40,7 +41,7 @@ constexpr int usualHeight = 620;
 
 QLabel *makeTextLabel(const QString &name, double scale, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new MeasuredLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
