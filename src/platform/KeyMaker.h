@@ -78,10 +78,37 @@ class KeyMaker
     // on Windows. Empty when none is known.
     virtual std::vector<std::string> programInFront() { return {}; }
 
+    // Between beginBatch() and endBatch(), press() may keep what it makes
+    // waiting, and endBatch() sends it all at once, in order: many words
+    // from one read then cost one write to the display instead of one each.
+    // Batches nest; outside one, press() sends at once. An endBatch()
+    // without its beginBatch() (the binding was replaced inside a batch)
+    // does nothing. endBatch() never throws: a connection that fails there
+    // says so at the next press or through connectionHandle().
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+
     // A descriptor that becomes readable when the connection behind the
     // keys has something to say, such as that it is gone; -1 for none.
     virtual int connectionHandle() const { return -1; }
     // Takes in what arrived there. Throws std::runtime_error when the
     // connection is gone and no key can be made any more.
     virtual void checkConnection() {}
+};
+
+// A batch of presses for as long as it lives (KeyMaker::beginBatch()).
+class KeyBatch
+{
+  public:
+    explicit KeyBatch(KeyMaker &keys)
+        : keys(keys)
+    {
+        keys.beginBatch();
+    }
+    ~KeyBatch() { keys.endBatch(); }
+    KeyBatch(const KeyBatch &) = delete;
+    KeyBatch &operator=(const KeyBatch &) = delete;
+
+  private:
+    KeyMaker &keys;
 };

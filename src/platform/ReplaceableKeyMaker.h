@@ -22,6 +22,8 @@ class ReplaceableKeyMaker final : public KeyMaker
 
     void press(const KeyStroke &stroke) override { inner->press(stroke); }
     void changeWindow(WindowAction action) override { inner->changeWindow(action); }
+    void beginBatch() override { inner->beginBatch(); }
+    void endBatch() override { inner->endBatch(); }
     std::vector<std::string> programInFront() override { return inner->programInFront(); }
     int connectionHandle() const override { return inner->connectionHandle(); }
     void checkConnection() override { inner->checkConnection(); }

@@ -26,6 +26,9 @@ class tst_receiverOverLoopback : public QObject
     void aHeldCommand1IsMadeWhenNothingFollows();
     void aHeldCommand1IsMadeWhenTheRemoteCloses();
     void keepsOrderUnderABurst();
+    void theWordsOfOneReadLeaveTogether();
+    void aWordCutAcrossReadsIsMadeOnce_data();
+    void aWordCutAcrossReadsIsMadeOnce();
     void aFloodIsCutToTheLimitAndSaidOnceASecond();
     void comingAgainBuysNoNewBurst();
     void refusesPeersOutsideTheAllowList_data();
@@ -147,6 +150,68 @@ void tst_receiverOverLoopback::keepsOrderUnderABurst()
     QTRY_COMPARE_WITH_TIMEOUT(rig->keys.made.size(), 10000, 20000);
     QCOMPARE(rig->madeTexts(), expected);
     QCOMPARE(rig->logCount(QStringLiteral("skipping")), 0);
+}
+
+void tst_receiverOverLoopback::theWordsOfOneReadLeaveTogether()
+{
+    rig->options.wordsPerSecond = 0;
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
+    // One write of a hundred words, which loopback brings in one read;
+    // Forward never last, where it would wait for a digit.
+    QStringList expected;
+    QByteArray words;
+    QRandomGenerator random(7);
+    const QStringList names{"PgDown", "PgUp", "F5", "Esc"};
+    for (int i = 0; i < 100; ++i) {
+        const int row = i == 99 ? 1 : static_cast<int>(random.bounded(4));
+        words += commandTable.at(static_cast<std::size_t>(row)).word;
+        expected << names.at(row);
+    }
+    remote->write(words);
+    QTRY_COMPARE(rig->keys.made.size(), 100);
+    QCOMPARE(rig->madeTexts(), expected);
+    QCOMPARE(rig->keys.sends, QList<int>{100});
+    // Each word still has its line.
+    QCOMPARE(rig->logCount(QStringLiteral(": PgUp")),
+             static_cast<int>(expected.count(QStringLiteral("PgUp"))));
+}
+
+void tst_receiverOverLoopback::aWordCutAcrossReadsIsMadeOnce_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    // What is made once each piece is read; each piece ends where a key
+    // shows that it was read on its own.
+    QTest::addColumn<QList<QStringList>>("madeAfter");
+    QTest::addColumn<QList<int>>("sends");
+
+    QTest::newRow("cut inside the letters that all words share")
+        << QByteArrayList{"command2comm", "and3command4"}
+        << QList<QStringList>{{"PgUp"}, {"PgUp", "F5", "Esc"}} << QList<int>{1, 2};
+    QTest::newRow("cut before the digit") << QByteArrayList{"command3command", "4"}
+                                          << QList<QStringList>{{"F5"}, {"F5", "Esc"}} << QList<int>{1, 1};
+    QTest::newRow("Forward decided by the next word's first letter, cut after it")
+        << QByteArrayList{"command2command1c", "ommand2"}
+        << QList<QStringList>{{"PgUp", "PgDown"}, {"PgUp", "PgDown", "PgUp"}} << QList<int>{2, 1};
+    QTest::newRow("cut after bytes that form no word")
+        << QByteArrayList{"xy command4co", "mmand3"} << QList<QStringList>{{"Esc"}, {"Esc", "F5"}}
+        << QList<int>{1, 1};
+}
+
+void tst_receiverOverLoopback::aWordCutAcrossReadsIsMadeOnce()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QList<QStringList>, madeAfter);
+    QFETCH(QList<int>, sends);
+
+    rig->options.wordsPerSecond = 0;
+    rig->start();
+    auto remote = rig->connectFrom(QHostAddress::LocalHost);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        remote->write(pieces.at(i));
+        QTRY_COMPARE(rig->madeTexts(), madeAfter.at(i));
+    }
+    QCOMPARE(rig->keys.sends, sends);
 }
 
 void tst_receiverOverLoopback::aFloodIsCutToTheLimitAndSaidOnceASecond()

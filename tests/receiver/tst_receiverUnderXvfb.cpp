@@ -97,8 +97,9 @@ int tst_receiverUnderXvfb::wordsActedOn()
 
 bool tst_receiverUnderXvfb::awaitEvents(const QByteArray &words, const std::function<bool()> &arrived)
 {
-    // The receiver says so for each word once its keys or requests have left
-    // for the X server; poll() asks the server for what it made of them.
+    // The receiver says so for each word as it makes its keys or requests,
+    // which leave for the X server with the rest of their read; poll() asks
+    // the server for what it made of them.
     const int before = wordsActedOn();
     send(words);
     const int sent = int(words.count("command"));

@@ -7,6 +7,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -107,6 +108,16 @@ unsigned long keysymFor(Key key)
     }
 }
 
+// Hands what Xlib holds to the server, as XFlush does, without reading the
+// connection afterwards as XFlush also does (two reads that find nothing
+// for each word): what arrives there is the watch's (checkConnection).
+void send(Display *display)
+{
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
+}
+
 } // namespace
 
 X11KeyMaker::X11KeyMaker()
@@ -189,7 +200,23 @@ void X11KeyMaker::press(const KeyStroke &stroke)
     pressCode(code, false);
     for (int i = count - 1; i >= 0; --i)
         pressCode(heldCodes[i], false);
-    XFlush(display);
+    if (batches > 0)
+        unsent = true;
+    else
+        send(display);
+}
+
+void X11KeyMaker::beginBatch()
+{
+    ++batches;
+}
+
+void X11KeyMaker::endBatch()
+{
+    if (batches == 0 || --batches > 0 || !unsent)
+        return;
+    unsent = false;
+    send(display);
 }
 
 unsigned long X11KeyMaker::atom(const char *name) const
@@ -359,6 +386,10 @@ void X11KeyMaker::take(const XEvent &event)
 
 void X11KeyMaker::takeEvents(bool reading)
 {
+    // What is queued already, asked for at each word: the queue's length,
+    // without the lock around Xlib's call (one thread uses this display).
+    if (!reading && XQLength(display) == 0)
+        return;
     while (XEventsQueued(display, reading ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display, &event);

@@ -30,6 +30,8 @@ class X11KeyMaker final : public KeyMaker
     X11KeyMaker &operator=(const X11KeyMaker &) = delete;
 
     void press(const KeyStroke &stroke) override;
+    void beginBatch() override;
+    void endBatch() override;
     void changeWindow(WindowAction action) override;
     std::vector<std::string> programInFront() override;
     int connectionHandle() const override;
@@ -74,4 +76,8 @@ class X11KeyMaker final : public KeyMaker
         bool needsShift = false;
     };
     mutable std::unordered_map<unsigned long, Code> codes;
+    // Open batches, and whether a key made in them still waits in Xlib's
+    // buffer: the plain way, one write for all that one read brought.
+    int batches = 0;
+    bool unsent = false;
 };

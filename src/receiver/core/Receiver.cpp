@@ -368,12 +368,17 @@ void Receiver::connection_readyRead()
 void Receiver::readWords()
 {
     holdTimer.stop();
-    const QByteArray bytes = connection->readAll();
-    rows.clear();
-    const bool open =
-        reader.read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rows);
-    for (const std::size_t row : rows)
-        word(row);
+    bool open = true;
+    while (open && connection && connection->bytesAvailable() > 0) {
+        const qint64 got = connection->read(chunk.data(), static_cast<qint64>(chunk.size()));
+        if (got <= 0)
+            break;
+        rows.clear();
+        open = reader.read(std::string_view(chunk.data(), static_cast<std::size_t>(got)), rows);
+        words();
+    }
+    if (!connection)
+        return;
     if (reader.skippedBytes() > 0 && !garbageLogged) {
         garbageLogged = true;
         log(peer, QStringLiteral("skipping bytes that form no word (said once for each connection)"));
@@ -427,14 +432,35 @@ void Receiver::dropConnection()
 }
 
 // The words of a flood beyond the limit are counted, and said once a second.
-void Receiver::word(std::size_t row)
+bool Receiver::withinLimit()
 {
-    if (limit.take(clock.elapsed())) {
-        press(peer, row);
-        return;
-    }
+    if (limit.take(clock.elapsed()))
+        return true;
     if (!dropTimer.isActive())
         dropTimer.start();
+    return false;
+}
+
+void Receiver::word(std::size_t row)
+{
+    if (withinLimit())
+        press(peer, row);
+}
+
+// All the keys of one read leave for the display in one write, as the
+// plainest receiver sends them, and only then are their lines written: a
+// word alone waits for no line, and a burst for no write of its own.
+void Receiver::words()
+{
+    {
+        const KeyBatch batch(keys);
+        for (const std::size_t row : rows)
+            if (withinLimit())
+                reports.push_back(make(row));
+    }
+    for (const Report &done : reports)
+        report(peer, done);
+    reports.clear();
 }
 
 void Receiver::dropTimer_timeout()
@@ -467,6 +493,11 @@ void Receiver::learnFront(const std::vector<std::string> &names)
 }
 
 void Receiver::press(const QString &source, std::size_t row)
+{
+    report(source, make(row));
+}
+
+Receiver::Report Receiver::make(std::size_t row)
 {
     // "command2 Back: ", the same for every press of the button.
     static const std::array<QString, 12> heard = [] {
@@ -509,16 +540,17 @@ void Receiver::press(const QString &source, std::size_t row)
             }
             // Copies, shared and not made anew: what the line's readers do
             // may bring another program to the front.
-            const QString line = front.madeLine[row];
-            outcome = made;
-            log(source, line);
-            emit pressHandled(source, row, outcome);
-            return;
+            return Report{row, front.madeLine[row], made};
         } catch (const std::exception &error) {
             outcome = buttonActionText(action) + to + QStringLiteral(" failed: ")
                       + QString::fromLocal8Bit(error.what());
         }
     }
-    log(source, heard[row] + outcome);
-    emit pressHandled(source, row, outcome);
+    return Report{row, heard[row] + outcome, outcome};
+}
+
+void Receiver::report(const QString &source, const Report &done)
+{
+    log(source, done.line);
+    emit pressHandled(source, done.row, done.outcome);
 }

@@ -128,7 +128,19 @@ class Receiver : public QObject
     Held takeHeld(const QString &address);
     void refuse(QTcpSocket *socket, const QString &peer, const QString &why);
     void readWords();
+    // What a press made, and its line, for when its keys have left.
+    struct Report
+    {
+        std::size_t row;
+        QString line;
+        QString outcome;
+    };
+
+    bool withinLimit();
     void word(std::size_t row);
+    void words();
+    Report make(std::size_t row);
+    void report(const QString &source, const Report &done);
     void logDropped();
     void dropConnection();
     void learnFront(const std::vector<std::string> &front);
@@ -156,6 +168,9 @@ class Receiver : public QObject
     bool garbageLogged = false;
     QTimer holdTimer;
     std::vector<std::size_t> rows;
+    std::vector<Report> reports;
+    // What one read takes from the connection: no text made for it.
+    std::array<char, 16384> chunk{};
     QList<Held> held;
     // What a press means for the program in front and what its line says,
     // worked out once for each button until another program comes to the

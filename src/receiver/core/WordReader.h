@@ -43,9 +43,15 @@ class WordReader
         bool longerPossible;
     };
     static Match match(std::string_view rest);
+    enum class Step { Took, Skipped, Waits, Over };
+    // Reads at pos of all: a word taken, a byte skipped, or nothing until
+    // more comes.
+    Step step(std::string_view all, std::size_t &pos, std::vector<std::size_t> &rows);
 
     // A proper beginning of some word, waiting for its next byte.
     std::string pending;
+    // pending and the start of the next read, its room kept from read to read.
+    std::string joined;
     std::size_t garbageRun = 0;
     std::uint64_t skipped = 0;
     bool over = false;

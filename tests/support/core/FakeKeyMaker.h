@@ -8,8 +8,9 @@
 #include <QList>
 #include <stdexcept>
 
-// Records the keys and window changes that it is asked for; can be told to
-// refuse them as a display without that key would.
+// Records the keys and window changes that it is asked for, and how they
+// would leave for the display; can be told to refuse them as a display
+// without that key would.
 class FakeKeyMaker final : public KeyMaker
 {
   public:
@@ -25,6 +26,20 @@ class FakeKeyMaker final : public KeyMaker
         if (refuse)
             throw std::runtime_error("the keyboard map has no key for that");
         made.append({true, stroke, WindowAction::Normal});
+        if (batches > 0)
+            ++inBatch;
+        else
+            sends.append(1);
+    }
+    void beginBatch() override
+    {
+        if (batches++ == 0)
+            inBatch = 0;
+    }
+    void endBatch() override
+    {
+        if (batches > 0 && --batches == 0 && inBatch > 0)
+            sends.append(inBatch);
     }
     void changeWindow(WindowAction action) override
     {
@@ -34,5 +49,12 @@ class FakeKeyMaker final : public KeyMaker
     }
 
     QList<Made> made;
+    // The keys of each write to the display: one each outside a batch, all
+    // of a batch's together at its end.
+    QList<int> sends;
     bool refuse = false;
+
+  private:
+    int batches = 0;
+    int inBatch = 0;
 };
