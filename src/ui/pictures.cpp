@@ -12,10 +12,13 @@
 #include "tolvane.xpm"
 
 #include <QApplication>
+#include <QByteArrayView>
 #include <QIconEngine>
 #include <QPointer>
 #include <QProxyStyle>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -82,14 +85,64 @@ class DeferredPicturesStyle final : public QProxyStyle
     }
 };
 
+// Ours are one character a pixel, each colour "None" or "#RRGGBB": read
+// through a table of the 256 characters. Anything else is not ours to
+// guess at.
+std::optional<QImage> readPlainXpm(const char *const *xpm)
+{
+    int width = 0, height = 0, colours = 0, perPixel = 0;
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || perPixel != 1
+        || width <= 0 || height <= 0 || colours <= 0 || colours > 256)
+        return std::nullopt;
+    std::array<QRgb, 256> colourOf{};
+    std::array<bool, 256> known{};
+    for (int i = 1; i <= colours; ++i) {
+        const QByteArrayView line(xpm[i]);
+        if (line.size() < 5 || line.sliced(1, 3) != QByteArrayView(" c "))
+            return std::nullopt;
+        const QByteArrayView spec = line.sliced(4);
+        QRgb colour = 0;
+        if (spec.size() == 7 && spec.front() == '#') {
+            bool ok = false;
+            colour = 0xff000000u | QByteArray(spec.sliced(1).data(), 6).toUInt(&ok, 16);
+            if (!ok)
+                return std::nullopt;
+        } else if (spec.compare(QByteArrayView("None"), Qt::CaseInsensitive) != 0) {
+            return std::nullopt;
+        }
+        const auto code = static_cast<unsigned char>(line.front());
+        colourOf[code] = colour;
+        known[code] = true;
+    }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        const char *row = xpm[1 + colours + y];
+        auto *pixels = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const auto code = static_cast<unsigned char>(row[x]);
+            if (!known[code])
+                return std::nullopt;
+            pixels[x] = colourOf[code];
+        }
+    }
+    return image;
+}
+
 } // namespace
+
+QImage imageFromXpm(const char *const *xpm)
+{
+    if (std::optional<QImage> plain = readPlainXpm(xpm))
+        return *std::move(plain);
+    return QImage(xpm).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 QIcon programIcon()
 {
     QIcon icon;
     for (const char *const *picture :
          {tolvane16_xpm, tolvane24_xpm, tolvane_xpm, tolvane48_xpm, tolvane64_xpm})
-        icon.addPixmap(QPixmap(picture));
+        icon.addPixmap(QPixmap::fromImage(imageFromXpm(picture)));
     return icon;
 }
 
@@ -97,12 +150,13 @@ QPixmap riverTreesPicture(qreal devicePixelRatio)
 {
     constexpr int side = 32;
     if (devicePixelRatio <= 1.0)
-        return QPixmap(riverTrees_xpm);
+        return QPixmap::fromImage(imageFromXpm(riverTrees_xpm));
 
     const qreal whole = std::round(devicePixelRatio);
     const bool integral = qFuzzyCompare(devicePixelRatio, whole);
     // An odd ratio multiplies the 1x pixels evenly; an even one the 2x.
-    QPixmap picture(integral && int(whole) % 2 == 1 ? riverTrees_xpm : riverTrees2x_xpm);
+    QPixmap picture =
+        QPixmap::fromImage(imageFromXpm(integral && int(whole) % 2 == 1 ? riverTrees_xpm : riverTrees2x_xpm));
     const int deviceSide = qRound(side * devicePixelRatio);
     if (picture.width() != deviceSide) {
         // Between whole ratios no pixel grid fits: smoothing beats pixels of

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 // The program's pictures are compiled in as XPM and made straight from those
 // arrays: no file, no resource lookup and no image reader, which would load
 // every image-format plugin before it decodes anything.
+
+// The picture of an XPM array, premultiplied as a pixmap keeps it: ours are
+// read by a table of their colours, a tenth of the work of Qt's reader,
+// which still reads any other.
+QImage imageFromXpm(const char *const *xpm);
 
 // The program's icon at 16, 24, 32, 48 and 64 pixels; 64 is the 2x of 32.
 QIcon programIcon();

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/SettingsStore.h"
 #include "platform/TcpClient.h"
+#include "platform/make/DeferredTcpClient.h"
 #include "platform/qt/QtMessageDisplay.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtTcpClient.h"
@@ -55,5 +56,5 @@ std::unique_ptr<MessageDisplay> makeMessageDisplay()
 
 std::unique_ptr<TcpClient> makeTcpClient()
 {
-    return std::make_unique<QtTcpClient>();
+    return std::make_unique<DeferredTcpClient>([] { return std::make_unique<QtTcpClient>(); });
 }

@@ -39,7 +39,8 @@ struct PlatformBindings
 PlatformBindings makePlatform();
 
 // What the remote's program wires for its user: the user's own settings
-// store, real message boxes and the socket to the receiver.
+// store, real message boxes and the socket to the receiver, made at the
+// first Connect.
 std::unique_ptr<SettingsStore> makeUserSettings();
 std::unique_ptr<MessageDisplay> makeMessageDisplay();
 std::unique_ptr<TcpClient> makeTcpClient();

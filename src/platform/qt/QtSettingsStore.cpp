@@ -54,14 +54,9 @@ bool isRegularOrAbsent(const QString &fileName)
 
 // Whether the bytes are text that reads back as it is: UTF-8 without a NUL.
 // QSettings turns anything else into U+FFFD or cuts it short, and would
-// write that back over the whole file. Asked only of files that QSettings
-// read cleanly, which are small.
-bool isText(const QString &fileName)
+// write that back over the whole file.
+bool isText(const QByteArray &bytes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     return !utf8.hasError() && !bytes.contains('\0');
@@ -69,16 +64,27 @@ bool isText(const QString &fileName)
 
 // Whether QSettings can read all of the file. It tells of a damaged file
 // only the first time that the process reads it, and only for the sections
-// asked for, so it reads a copy under a name of its own, whole.
+// asked for, so it reads a copy under a name of its own, whole. The copy is
+// written from the bytes already read, not by QFile::copy, which would wait
+// for the disk to flush a file that is deleted at once: the reads at start
+// come here.
 bool readsCleanly(const QString &fileName)
 {
-    const QTemporaryDir scratch;
-    const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
-    if (!scratch.isValid() || !QFile::copy(fileName, copy))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    QSettings probe(copy, QSettings::IniFormat);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || !isText(bytes))
+        return false;
+    const QTemporaryDir scratch;
+    QFile copy(scratch.filePath(QStringLiteral("settings.ini")));
+    if (!scratch.isValid() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || copy.write(bytes) != bytes.size() || !copy.flush())
+        return false;
+    copy.close();
+    QSettings probe(copy.fileName(), QSettings::IniFormat);
     probe.allKeys();
-    return probe.status() == QSettings::NoError && isText(copy);
+    return probe.status() == QSettings::NoError;
 }
 
 // A file that QSettings cannot read would be replaced by what it understood
