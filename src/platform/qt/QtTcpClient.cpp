@@ -62,6 +62,11 @@ qint64 sendNow(qintptr handle, const QByteArray &bytes)
 {
     return ::send(SOCKET(handle), bytes.constData(), int(bytes.size()), 0);
 }
+
+qint64 receiveNow(qintptr handle, char *into, qint64 room)
+{
+    return ::recv(SOCKET(handle), into, int(room), 0);
+}
 #else
 constexpr qintptr invalid = -1;
 
@@ -88,6 +93,13 @@ void closeSocket(qintptr handle)
 qint64 sendNow(qintptr handle, const QByteArray &bytes)
 {
     return ::send(int(handle), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+}
+
+// The descriptor is non-blocking. read(), as the toolkit reads it, so that
+// what the process reads is counted as the system counts any other read.
+qint64 receiveNow(qintptr handle, char *into, qint64 room)
+{
+    return ::read(int(handle), into, std::size_t(room));
 }
 #endif
 
@@ -167,7 +179,7 @@ QtTcpClient::QtTcpClient(QObject *parent)
     // The words go to the slideshow computer and nowhere else, whatever the
     // environment or the application says about proxies.
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.setReadBufferSize(pieceSize);
+    socket.setReadBufferSize(noticeSize);
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
     connect(&socket, &QTcpSocket::readyRead, this, &QtTcpClient::socket_readyRead);
 }
@@ -298,10 +310,21 @@ void QtTcpClient::GetData(ArrivedData &data)
     if (!arrived.isDetached() || arrived.capacity() < pieceSize)
         arrived = QByteArray(pieceSize, Qt::Uninitialized);
     arrived.resize(pieceSize);
-    const qint64 count = std::max<qint64>(0, socket.read(arrived.data(), pieceSize));
+    // What the socket took in to tell us comes first; reading its buffer
+    // empty lets it watch the connection again.
+    qint64 count = std::max<qint64>(0, socket.read(arrived.data(), pieceSize));
+    // The rest comes straight from the kernel into the piece, copied once.
+    // An end or a failure found here is left to the socket, which sees it
+    // on its own next read and reports it as it always does.
+    if (count < pieceSize && socket.bytesAvailable() == 0
+        && socket.state() == QAbstractSocket::ConnectedState) {
+        count += std::max<qint64>(
+            0, attempts::receiveNow(socket.socketDescriptor(), arrived.data() + count, pieceSize - count));
+    }
     arrived.resize(qsizetype(count));
     data = ArrivedData(arrived);
-    // What is left over (more came while we read) gets an event of its own.
+    // What the socket still holds gets an event of its own; what the kernel
+    // still holds wakes the socket, and so the next event, by itself.
     if (socket.bytesAvailable() > 0)
         socket_readyRead();
 }

@@ -29,6 +29,9 @@ class QtTcpClient final : public TcpClient
     // A flooding peer is read in pieces of this size, each drained before
     // the next is taken: memory stays flat and the window responsive.
     static constexpr qsizetype pieceSize = 1024 * 1024;
+    // The socket's own buffer holds no more than it reads to tell us that
+    // data came: the rest goes from the kernel straight into the piece.
+    static constexpr qint64 noticeSize = 4096;
 
     explicit QtTcpClient(QObject *parent = nullptr);
     ~QtTcpClient() override;
