@@ -17,8 +17,26 @@
 #else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
+
+namespace {
+
+// Bytes that the kernel holds for the descriptor, not yet read by anyone.
+qint64 waitingInTheKernel(qintptr descriptor)
+{
+#ifdef Q_OS_WIN
+    u_long waiting = 0;
+    ioctlsocket(SOCKET(descriptor), FIONREAD, &waiting);
+#else
+    int waiting = 0;
+    ioctl(int(descriptor), FIONREAD, &waiting);
+#endif
+    return qint64(waiting);
+}
+
+} // namespace
 
 // The real socket against a real peer on loopback.
 class tst_QtTcpClient : public QObject
@@ -34,6 +52,7 @@ class tst_QtTcpClient : public QObject
     void sendsEachWordAtOnceWithoutDelay();
     void refusesToSendUntilConnected();
     void drainsDataOfAnySize();
+    void whatCameDuringAHandlersOwnLoopArrivesAfterIt();
     void peerCloseIsOneCloseAndNoError_data();
     void peerCloseIsOneCloseAndNoError();
     void peerEndComesAfterAllThatCameBeforeIt_data();
@@ -203,6 +222,38 @@ void tst_QtTcpClient::drainsDataOfAnySize()
     QCOMPARE(text.at(3), QLatin1Char('x'));
 }
 
+void tst_QtTcpClient::whatCameDuringAHandlersOwnLoopArrivesAfterIt()
+{
+    QByteArray drained;
+    int running = 0;
+    int nested = 0;
+    bool loopRun = false;
+    connect(client.get(), &TcpClient::DataArrival, this, [&] {
+        nested += running;
+        ++running;
+        ArrivedData data;
+        client->GetData(data);
+        drained += data.bytes();
+        if (!loopRun) {
+            // As a box would: more comes, and the handler's own loop runs
+            // until the socket has taken it in.
+            loopRun = true;
+            peer->send("234");
+            QElapsedTimer clock;
+            clock.start();
+            while (waitingInTheKernel(client->socketDescriptor()) < 3 && clock.elapsed() < 5000) {
+            }
+            QTRY_COMPARE(waitingInTheKernel(client->socketDescriptor()), qint64(0));
+        }
+        --running;
+    });
+    connectToPeer();
+    peer->send("1");
+    QTRY_COMPARE(drained, QByteArray("1234"));
+    QVERIFY(loopRun);
+    QCOMPARE(nested, 0);
+}
+
 void tst_QtTcpClient::peerCloseIsOneCloseAndNoError_data()
 {
     QTest::addColumn<bool>("reset");
@@ -257,12 +308,13 @@ void tst_QtTcpClient::peerEndComesAfterAllThatCameBeforeIt()
     client->Connect();
     const RawPeer::Handle accepted = raw.acceptWithin(5000);
     QVERIFY(accepted != RawPeer::none);
+    // An end before the client has looked is an Error of its own.
+    QTRY_COMPARE(client->State(), SocketState::Connected);
 
     QByteArray sent(qsizetype(bytes), Qt::Uninitialized);
     for (qsizetype i = 0; i < sent.size(); ++i)
         sent[i] = char(i % 251);
-    // Sent and ended before the client has looked, from a thread of its own
-    // for what the kernel cannot hold at once.
+    // From a thread of its own for what the kernel cannot hold at once.
     auto sending = std::async(std::launch::async, [&] {
         qint64 done = 0;
         while (done < bytes) {
@@ -277,6 +329,10 @@ void tst_QtTcpClient::peerEndComesAfterAllThatCameBeforeIt()
             RawPeer::close(accepted);
         return done;
     });
+    // What the kernel holds at once is sent and ended before the client
+    // reads any of it.
+    if (bytes <= QtTcpClient::noticeSize)
+        sending.wait();
     QTRY_COMPARE_WITH_TIMEOUT(closes->count(), 1, 20000);
     QCOMPARE(sending.get(), bytes);
     QVERIFY(runUntilIdle());

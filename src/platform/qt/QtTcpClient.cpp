@@ -244,11 +244,13 @@ qint16 QtTcpClient::State() const
 
 void QtTcpClient::Close()
 {
+    const CallUnderWay underWay(callsUnderWay);
     dropEverything();
 }
 
 void QtTcpClient::Connect()
 {
+    const CallUnderWay underWay(callsUnderWay);
     if (remoteHost.isEmpty() || remotePort == 0)
         throw TolvaneError(QStringLiteral("No remote address and port to connect to."));
     dropEverything();
@@ -270,6 +272,7 @@ void QtTcpClient::Connect()
 
 void QtTcpClient::SendData(const QString &data)
 {
+    const CallUnderWay underWay(callsUnderWay);
     if (State() != SocketState::Connected) {
         if (phase == Phase::Resolving || phase == Phase::Connecting) {
             // One call: a "%1" typed into the host must stay the host's.
@@ -306,6 +309,7 @@ void QtTcpClient::SendData(const QString &data)
 
 void QtTcpClient::GetData(ArrivedData &data)
 {
+    const CallUnderWay underWay(callsUnderWay);
     // Shared still with a piece that a caller kept: that piece stays as it is.
     if (!arrived.isDetached() || arrived.capacity() < pieceSize)
         arrived = QByteArray(pieceSize, Qt::Uninitialized);
@@ -323,10 +327,11 @@ void QtTcpClient::GetData(ArrivedData &data)
     }
     arrived.resize(qsizetype(count));
     data = ArrivedData(arrived);
+    ++pieces;
     // What the socket still holds gets an event of its own; what the kernel
     // still holds wakes the socket, and so the next event, by itself.
     if (socket.bytesAvailable() > 0)
-        socket_readyRead();
+        raiseDataArrivalLater();
 }
 
 void QtTcpClient::lookup_finished(const QHostInfo &info)
@@ -384,7 +389,7 @@ void QtTcpClient::attempt_finished()
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Whatever the peer sent before it was handed over is waiting already.
     if (socket.bytesAvailable() > 0)
-        socket_readyRead();
+        raiseDataArrivalLater();
 }
 
 void QtTcpClient::attemptFailed(int number, const QString &description)
@@ -403,6 +408,25 @@ void QtTcpClient::socket_disconnected()
 }
 
 void QtTcpClient::socket_readyRead()
+{
+    // The socket says so only from the event loop, between two handlers:
+    // raised at once, it spares every piece of a flood a queued event and a
+    // second pass of the loop. From inside a call of ours, or behind an
+    // event of ours still waiting, it waits its turn.
+    if (callsUnderWay > 0 || dataArrivalQueued) {
+        raiseDataArrivalLater();
+        return;
+    }
+    const quint64 piecesBefore = pieces;
+    emit DataArrival(socket.bytesAvailable());
+    // A handler that took a piece and then ran a loop of its own (a box)
+    // leaves what came meanwhile in the socket, which does not announce it
+    // again from inside its own announcement: it gets an event of its own.
+    if (pieces != piecesBefore && socket.bytesAvailable() > 0)
+        raiseDataArrivalLater();
+}
+
+void QtTcpClient::raiseDataArrivalLater()
 {
     // One DataArrival drains everything that came before it is raised.
     if (dataArrivalQueued)
