@@ -95,8 +95,9 @@ qint64 sendNow(qintptr handle, const QByteArray &bytes)
     return ::send(int(handle), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
 }
 
-// The descriptor is non-blocking. read(), as the toolkit reads it, so that
-// what the process reads is counted as the system counts any other read.
+// Non-blocking, as the toolkit left it. read(), as the toolkit reads: the
+// system then counts these bytes among the process's reads, as it counts
+// the toolkit's own.
 qint64 receiveNow(qintptr handle, char *into, qint64 room)
 {
     return ::read(int(handle), into, std::size_t(room));
