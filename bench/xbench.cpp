@@ -577,8 +577,13 @@ void flood(const Program &program, XServer &server, int round, const Settings &s
             figure("floodclick", program.label).add(round, delay / 1000.0);
         }
         sleepMs(7);
-        if (nowNs() - floodStart > 60'000'000'000LL)
+        if (nowNs() - floodStart > 60'000'000'000LL) {
+            // The watcher stops first: a thread left running would end the
+            // benchmark on the spot, its Xvfb and programs left behind.
+            drained = true;
+            watcher.join();
             throw std::runtime_error(program.label + " did not drain the flood within a minute");
+        }
     }
     watcher.join();
     peer.joinFlood();

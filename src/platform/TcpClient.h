@@ -8,9 +8,10 @@
 #include <QObject>
 #include <QString>
 
-// An event-driven TCP client socket. Its events are raised queued, after the
-// handler that is running has returned, and only for what the peer or the
-// network did: closing or reconnecting it ourselves raises nothing.
+// An event-driven TCP client socket. Its events are raised from the event
+// loop, after the handler that is running has returned (never from inside a
+// call to it), and only for what the peer or the network did: closing or
+// reconnecting it ourselves raises nothing.
 class TcpClient : public QObject
 {
     Q_OBJECT

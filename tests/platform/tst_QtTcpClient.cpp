@@ -5,8 +5,11 @@
 #include "platform/qt/QtTcpClient.h"
 #include "support/core/ClosedPort.h"
 #include "support/core/LoopbackPeer.h"
+#include "support/core/RawPeer.h"
 #include "support/core/runUntilIdle.h"
 #include "support/widgets/testMain.h"
+
+#include <future>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -14,8 +17,26 @@
 #else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
+
+namespace {
+
+// Bytes that the kernel holds for the descriptor, not yet read by anyone.
+qint64 waitingInTheKernel(qintptr descriptor)
+{
+#ifdef Q_OS_WIN
+    u_long waiting = 0;
+    ioctlsocket(SOCKET(descriptor), FIONREAD, &waiting);
+#else
+    int waiting = 0;
+    ioctl(int(descriptor), FIONREAD, &waiting);
+#endif
+    return qint64(waiting);
+}
+
+} // namespace
 
 // The real socket against a real peer on loopback.
 class tst_QtTcpClient : public QObject
@@ -31,8 +52,11 @@ class tst_QtTcpClient : public QObject
     void sendsEachWordAtOnceWithoutDelay();
     void refusesToSendUntilConnected();
     void drainsDataOfAnySize();
+    void whatCameDuringAHandlersOwnLoopArrivesAfterIt();
     void peerCloseIsOneCloseAndNoError_data();
     void peerCloseIsOneCloseAndNoError();
+    void peerEndComesAfterAllThatCameBeforeIt_data();
+    void peerEndComesAfterAllThatCameBeforeIt();
     void refusedConnectionIsOneErrorThatLaterSendsExplain();
     void closingOrReconnectingOurselvesRaisesNothing();
     void connectsAgainAfterThePeerClosed();
@@ -198,6 +222,38 @@ void tst_QtTcpClient::drainsDataOfAnySize()
     QCOMPARE(text.at(3), QLatin1Char('x'));
 }
 
+void tst_QtTcpClient::whatCameDuringAHandlersOwnLoopArrivesAfterIt()
+{
+    QByteArray drained;
+    int running = 0;
+    int nested = 0;
+    bool loopRun = false;
+    connect(client.get(), &TcpClient::DataArrival, this, [&] {
+        nested += running;
+        ++running;
+        ArrivedData data;
+        client->GetData(data);
+        drained += data.bytes();
+        if (!loopRun) {
+            // As a box would: more comes, and the handler's own loop runs
+            // until the socket has taken it in.
+            loopRun = true;
+            peer->send("234");
+            QElapsedTimer clock;
+            clock.start();
+            while (waitingInTheKernel(client->socketDescriptor()) < 3 && clock.elapsed() < 5000) {
+            }
+            QTRY_COMPARE(waitingInTheKernel(client->socketDescriptor()), qint64(0));
+        }
+        --running;
+    });
+    connectToPeer();
+    peer->send("1");
+    QTRY_COMPARE(drained, QByteArray("1234"));
+    QVERIFY(loopRun);
+    QCOMPARE(nested, 0);
+}
+
 void tst_QtTcpClient::peerCloseIsOneCloseAndNoError_data()
 {
     QTest::addColumn<bool>("reset");
@@ -219,6 +275,77 @@ void tst_QtTcpClient::peerCloseIsOneCloseAndNoError()
     QCOMPARE(errors->count(), 0);
     QCOMPARE(client->State(), SocketState::Closed);
     QVERIFY_THROWS_EXCEPTION(TolvaneError, client->SendData(QStringLiteral("command1")));
+}
+
+void tst_QtTcpClient::peerEndComesAfterAllThatCameBeforeIt_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("reset");
+    // Just what the socket takes in itself: the end is then met by the read
+    // straight from the kernel, not by the socket.
+    QTest::newRow("close after what the socket holds") << qint64(QtTcpClient::noticeSize) << false;
+    QTest::newRow("reset after what the socket holds") << qint64(QtTcpClient::noticeSize) << true;
+    QTest::newRow("close after several pieces") << qint64(3 * QtTcpClient::pieceSize + 1) << false;
+    QTest::newRow("reset after several pieces") << qint64(3 * QtTcpClient::pieceSize + 1) << true;
+}
+
+void tst_QtTcpClient::peerEndComesAfterAllThatCameBeforeIt()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(bool, reset);
+    QStringList events;
+    QByteArray drained;
+    connect(client.get(), &TcpClient::DataArrival, this, [&] {
+        ArrivedData data;
+        client->GetData(data);
+        drained += data.bytes();
+        events.append(QStringLiteral("DataArrival"));
+    });
+    connect(client.get(), &TcpClient::Closed, this, [&] { events.append(QStringLiteral("Close")); });
+    RawPeer raw;
+    client->setRemoteHost(QStringLiteral("127.0.0.1"));
+    client->setRemotePort(raw.port());
+    client->Connect();
+    const RawPeer::Handle accepted = raw.acceptWithin(5000);
+    QVERIFY(accepted != RawPeer::none);
+    // An end before the client has looked is an Error of its own.
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+
+    QByteArray sent(qsizetype(bytes), Qt::Uninitialized);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        sent[i] = char(i % 251);
+    // From a thread of its own for what the kernel cannot hold at once.
+    auto sending = std::async(std::launch::async, [&] {
+        qint64 done = 0;
+        while (done < bytes) {
+            const auto n = ::send(accepted, sent.constData() + done, int(bytes - done), 0);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (reset)
+            RawPeer::reset(accepted);
+        else
+            RawPeer::close(accepted);
+        return done;
+    });
+    // What the kernel holds at once is sent and ended before the client
+    // reads any of it.
+    if (bytes <= QtTcpClient::noticeSize)
+        sending.wait();
+    QTRY_COMPARE_WITH_TIMEOUT(closes->count(), 1, 20000);
+    QCOMPARE(sending.get(), bytes);
+    QVERIFY(runUntilIdle());
+    QCOMPARE(closes->count(), 1);
+    QCOMPARE(errors->count(), 0);
+    QCOMPARE(events.count(QStringLiteral("Close")), 1);
+    QCOMPARE(events.last(), QStringLiteral("Close"));
+    // A reset may throw away what the peer's kernel had not sent yet.
+    if (reset)
+        QVERIFY2(sent.startsWith(drained), qPrintable(QString::number(drained.size())));
+    else
+        QCOMPARE(drained, sent);
+    QCOMPARE(client->State(), SocketState::Closed);
 }
 
 void tst_QtTcpClient::refusedConnectionIsOneErrorThatLaterSendsExplain()

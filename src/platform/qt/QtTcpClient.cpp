@@ -62,6 +62,11 @@ qint64 sendNow(qintptr handle, const QByteArray &bytes)
 {
     return ::send(SOCKET(handle), bytes.constData(), int(bytes.size()), 0);
 }
+
+qint64 receiveNow(qintptr handle, char *into, qint64 room)
+{
+    return ::recv(SOCKET(handle), into, int(room), 0);
+}
 #else
 constexpr qintptr invalid = -1;
 
@@ -88,6 +93,14 @@ void closeSocket(qintptr handle)
 qint64 sendNow(qintptr handle, const QByteArray &bytes)
 {
     return ::send(int(handle), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+}
+
+// Non-blocking, as the toolkit left it. read(), as the toolkit reads: the
+// system then counts these bytes among the process's reads, as it counts
+// the toolkit's own.
+qint64 receiveNow(qintptr handle, char *into, qint64 room)
+{
+    return ::read(int(handle), into, std::size_t(room));
 }
 #endif
 
@@ -167,7 +180,7 @@ QtTcpClient::QtTcpClient(QObject *parent)
     // The words go to the slideshow computer and nowhere else, whatever the
     // environment or the application says about proxies.
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.setReadBufferSize(pieceSize);
+    socket.setReadBufferSize(noticeSize);
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
     connect(&socket, &QTcpSocket::readyRead, this, &QtTcpClient::socket_readyRead);
 }
@@ -232,11 +245,13 @@ qint16 QtTcpClient::State() const
 
 void QtTcpClient::Close()
 {
+    const CallUnderWay underWay(callsUnderWay);
     dropEverything();
 }
 
 void QtTcpClient::Connect()
 {
+    const CallUnderWay underWay(callsUnderWay);
     if (remoteHost.isEmpty() || remotePort == 0)
         throw TolvaneError(QStringLiteral("No remote address and port to connect to."));
     dropEverything();
@@ -258,6 +273,7 @@ void QtTcpClient::Connect()
 
 void QtTcpClient::SendData(const QString &data)
 {
+    const CallUnderWay underWay(callsUnderWay);
     if (State() != SocketState::Connected) {
         if (phase == Phase::Resolving || phase == Phase::Connecting) {
             // One call: a "%1" typed into the host must stay the host's.
@@ -294,16 +310,29 @@ void QtTcpClient::SendData(const QString &data)
 
 void QtTcpClient::GetData(ArrivedData &data)
 {
+    const CallUnderWay underWay(callsUnderWay);
     // Shared still with a piece that a caller kept: that piece stays as it is.
     if (!arrived.isDetached() || arrived.capacity() < pieceSize)
         arrived = QByteArray(pieceSize, Qt::Uninitialized);
     arrived.resize(pieceSize);
-    const qint64 count = std::max<qint64>(0, socket.read(arrived.data(), pieceSize));
+    // What the socket took in to tell us comes first; reading its buffer
+    // empty lets it watch the connection again.
+    qint64 count = std::max<qint64>(0, socket.read(arrived.data(), pieceSize));
+    // The rest comes straight from the kernel into the piece, copied once.
+    // An end or a failure found here is left to the socket, which sees it
+    // on its own next read and reports it as it always does.
+    if (count < pieceSize && socket.bytesAvailable() == 0
+        && socket.state() == QAbstractSocket::ConnectedState) {
+        count += std::max<qint64>(
+            0, attempts::receiveNow(socket.socketDescriptor(), arrived.data() + count, pieceSize - count));
+    }
     arrived.resize(qsizetype(count));
     data = ArrivedData(arrived);
-    // What is left over (more came while we read) gets an event of its own.
+    ++pieces;
+    // What the socket still holds gets an event of its own; what the kernel
+    // still holds wakes the socket, and so the next event, by itself.
     if (socket.bytesAvailable() > 0)
-        socket_readyRead();
+        raiseDataArrivalLater();
 }
 
 void QtTcpClient::lookup_finished(const QHostInfo &info)
@@ -361,7 +390,7 @@ void QtTcpClient::attempt_finished()
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Whatever the peer sent before it was handed over is waiting already.
     if (socket.bytesAvailable() > 0)
-        socket_readyRead();
+        raiseDataArrivalLater();
 }
 
 void QtTcpClient::attemptFailed(int number, const QString &description)
@@ -380,6 +409,25 @@ void QtTcpClient::socket_disconnected()
 }
 
 void QtTcpClient::socket_readyRead()
+{
+    // The socket says so only from the event loop, between two handlers:
+    // raised at once, it spares every piece of a flood a queued event and a
+    // second pass of the loop. From inside a call of ours, or behind an
+    // event of ours still waiting, it waits its turn.
+    if (callsUnderWay > 0 || dataArrivalQueued) {
+        raiseDataArrivalLater();
+        return;
+    }
+    const quint64 piecesBefore = pieces;
+    emit DataArrival(socket.bytesAvailable());
+    // A handler that took a piece and then ran a loop of its own (a box)
+    // leaves what came meanwhile in the socket, which does not announce it
+    // again from inside its own announcement: it gets an event of its own.
+    if (pieces != piecesBefore && socket.bytesAvailable() > 0)
+        raiseDataArrivalLater();
+}
+
+void QtTcpClient::raiseDataArrivalLater()
 {
     // One DataArrival drains everything that came before it is raised.
     if (dataArrivalQueued)

@@ -17,7 +17,9 @@ class QSocketNotifier;
 // address of the host, without a proxy, and hands QTcpSocket only a
 // connection that the peer accepted: QTcpSocket would dial again by itself
 // when the peer resets before it has looked. Its signals become the
-// contract's events, queued and only for what the peer or the network did.
+// contract's events, only for what the peer or the network did: queued when
+// they come up inside a call of ours, at once when the socket raises them
+// from the event loop.
 class QtTcpClient final : public TcpClient
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ class QtTcpClient final : public TcpClient
     // A flooding peer is read in pieces of this size, each drained before
     // the next is taken: memory stays flat and the window responsive.
     static constexpr qsizetype pieceSize = 1024 * 1024;
+    // The socket's own buffer holds no more than it reads to tell us that
+    // data came: the rest goes from the kernel straight into the piece.
+    static constexpr qint64 noticeSize = 4096;
 
     explicit QtTcpClient(QObject *parent = nullptr);
     ~QtTcpClient() override;
@@ -47,12 +52,26 @@ class QtTcpClient final : public TcpClient
   private:
     enum class Phase { Idle, Resolving, Connecting, Handed };
 
+    struct CallUnderWay
+    {
+        explicit CallUnderWay(int &count)
+            : count(count)
+        {
+            ++count;
+        }
+        ~CallUnderWay() { --count; }
+        CallUnderWay(const CallUnderWay &) = delete;
+        CallUnderWay &operator=(const CallUnderWay &) = delete;
+        int &count;
+    };
+
     void lookup_finished(const QHostInfo &info);
     void attemptNextAddress();
     void attempt_finished();
     void attemptFailed(int number, const QString &description);
     void socket_disconnected();
     void socket_readyRead();
+    void raiseDataArrivalLater();
     void dropEverything();
     void dropAttempt();
     template <typename Raise> void raiseLater(Raise raise);
@@ -69,6 +88,9 @@ class QtTcpClient final : public TcpClient
     // connection before that is never raised for the one after it.
     quint64 generation = 0;
     bool dataArrivalQueued = false;
+    // Counts our public calls under way, and the pieces GetData handed over.
+    int callsUnderWay = 0;
+    quint64 pieces = 0;
     QString lastFailure;
     // What the peer sends is read into this one buffer, piece by piece, and
     // handed over as it is: a caller that keeps a piece keeps its own copy,
