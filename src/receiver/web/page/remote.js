@@ -141,6 +141,8 @@ function prepare(delay) {
     for (const [word, mac] of macs)
       texts.set(word, JSON.stringify({ press: word, n: next, mac: toBase64(mac) }));
     prepared = { key: device.key, challenge, counter: next, texts };
+    // Shown beside the state, for whoever checks that a tap finds it.
+    stateText.dataset.prepared = String(next);
   }, delay);
 }
 
@@ -150,6 +152,7 @@ function takePrepared(word) {
   const text = prepared && prepared.key === device.key && prepared.challenge === challenge
     && prepared.counter === counter ? prepared.texts.get(word) : undefined;
   prepared = null;
+  delete stateText.dataset.prepared;
   return text;
 }
 
@@ -194,6 +197,7 @@ function connect(asking) {
       challenge = fromBase64(message.challenge);
       counter = 0;
       prepared = null;
+      delete stateText.dataset.prepared;
       answer();
       return;
     }
