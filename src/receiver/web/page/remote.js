@@ -152,7 +152,6 @@ function takePrepared(word) {
   const text = prepared && prepared.key === device.key && prepared.challenge === challenge
     && prepared.counter === counter ? prepared.texts.get(word) : undefined;
   prepared = null;
-  delete stateText.dataset.prepared;
   return text;
 }
 
@@ -245,12 +244,12 @@ function connect(asking) {
 // The word leaves first; the buzz and the pushed look come in a task of
 // their own after it, as asking for a vibration costs a trip to the browser
 // that would hold the word back.
-function press(button) {
+function press(button, word) {
   if (ready && device && challenge) {
     counter += 1;
-    const word = button.dataset.word;
     sendText(takePrepared(word)
       || JSON.stringify({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) }));
+    delete stateText.dataset.prepared;
   }
   setTimeout(() => {
     if (navigator.vibrate)
@@ -262,8 +261,10 @@ function press(button) {
   if (ready && device && challenge)
     prepare(0);
 }
-for (const button of commands)
-  button.addEventListener('click', () => press(button));
+for (const button of commands) {
+  const word = button.dataset.word;
+  button.addEventListener('click', () => press(button, word));
+}
 
 // The pointer's moves and whether this page is in front, signed as the
 // presses are, with the same counter.
