@@ -276,7 +276,12 @@ class Listener:
                 client, _ = self.server.accept()
             except OSError:
                 return
-            upstream = socket.create_connection(('127.0.0.1', self.target))
+            try:
+                upstream = socket.create_connection(('127.0.0.1', self.target))
+            except OSError:
+                # The receiver is away, restarting: the page tries again.
+                client.close()
+                continue
             threading.Thread(target=self._pipe, args=(client, upstream), daemon=True).start()
 
     def _record(self, data):
