@@ -216,6 +216,11 @@ class Phone:
     def wait_state(self, state):
         wait_for(lambda: self.state() == state, 'the page to be ' + state + ' (it is ' + self.state() + ')')
 
+    def wait_prepared(self, counter):
+        """Until the page has its next press made ahead, for that counter."""
+        prepared = lambda: self.driver.execute_script("return document.getElementById('state').dataset.prepared")
+        wait_for(lambda: prepared() == str(counter), 'a press made ahead for %d (it is %s)' % (counter, prepared()))
+
     def why(self):
         return self.driver.find_element(By.ID, 'pairingWhy').text
 
@@ -271,7 +276,12 @@ class Listener:
                 client, _ = self.server.accept()
             except OSError:
                 return
-            upstream = socket.create_connection(('127.0.0.1', self.target))
+            try:
+                upstream = socket.create_connection(('127.0.0.1', self.target))
+            except OSError:
+                # The receiver is away, restarting: the page tries again.
+                client.close()
+                continue
             threading.Thread(target=self._pipe, args=(client, upstream), daemon=True).start()
 
     def _record(self, data):
@@ -598,6 +608,50 @@ class BrowserRemoteTest(unittest.TestCase):
         phone.tap('Forward')
         wait_for(lambda: press_lines(self.receiver), 'a press after the restart')
         self.assertIn('command1 Forward: PgDown', press_lines(self.receiver)[0])
+
+    def test_thePressesMadeAheadKeepToTheirCounterAndConnection(self):
+        # The page makes its next presses while it waits: a word of the
+        # pointer in between, or a new connection with a new challenge, must
+        # leave none of them sent with a counter or a challenge gone by.
+        listener = Listener(self.receiver.web_port)
+        self.addCleanup(listener.close)
+        secret = self.qr_address().split('#')[1]
+        phone = self.phone()
+        phone.open('http://127.0.0.1:%d/#%s' % (listener.port, secret))
+        phone.wait_state('unpaired')
+        phone.pair()
+        phone.wait_state('connected')
+        phone.tap('Forward')
+        wait_for(lambda: len(press_lines(self.receiver)) == 1, 'the first press')
+        phone.wait_prepared(3)
+        # The pointer's word and the press in one task: the press made ahead is for the counter before.
+        phone.driver.execute_script(
+            "document.getElementById('pointerArea').dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'}));"
+            "document.getElementById('Command2').click();")
+        wait_for(lambda: len(press_lines(self.receiver)) == 2, 'the press after the pointer\'s word')
+        before = self.receiver.text()
+        port = self.receiver.web_port
+        self.receiver.stop()
+        phone.wait_state('offline')
+        self.receiver = Receiver(self.config, web_port=port)
+        phone.wait_state('connected')
+        phone.wait_prepared(2)
+        phone.tap('Start')
+        phone.wait_prepared(3)
+        phone.tap('Stop')
+        wait_for(lambda: len(press_lines(self.receiver)) == 2, 'the presses on the new connection')
+        self.assertEqual([line.split('  ')[2].split(':')[0] for line in press_lines(self.receiver)],
+                         ['command3 Start', 'command4 Stop'])
+        for log in (before, self.receiver.text()):
+            self.assertNotIn('wrong MAC', log)
+            self.assertNotIn('replayed or out of order', log)
+        # What the page signed, connection by connection: each counter once, in order.
+        signed = [json.loads(line[len(b'[page] '):]) for line in listener.capture().split(b'\n')
+                  if line.startswith(b'[page] {"press"') or line.startswith(b'[page] {"console"')]
+        self.assertEqual([(next(iter(m)), m.get('press', m.get('console')), m['n']) for m in signed], [
+            ('console', 'visible', 1), ('press', 'command1', 2), ('console', 'lift', 3), ('press', 'command2', 4),
+            ('console', 'visible', 1), ('press', 'command3', 2), ('press', 'command4', 3)])
+        self.assertEqual(len({m['mac'] for m in signed}), len(signed))
 
     def test_aRemovedPhoneIsRefused(self):
         phone = self.paired_phone()

@@ -146,13 +146,18 @@ class RawPage : public QObject
                          {"n", static_cast<double>(n)},
                          {"mac", QString::fromLatin1(b64(mac))}});
     }
+    // A press as the page's JSON.stringify writes it, its keys in its order.
     void press(const Device &device, quint64 n, const QByteArray &word, const QByteArray &challengeUsed = {})
     {
         const QByteArray mac = PairingCrypto::pressMac(
             device.key, challengeUsed.isEmpty() ? challenge() : challengeUsed, n, word);
-        send(QJsonObject{{"press", QString::fromLatin1(word)},
-                         {"n", static_cast<double>(n)},
-                         {"mac", QString::fromLatin1(b64(mac))}});
+        send(spelt(QByteArray(pageSpelling), word, QByteArray::number(n), b64(mac)));
+    }
+    static constexpr char pageSpelling[] = "{\"press\":\"%w\",\"n\":%n,\"mac\":\"%m\"}";
+    static QByteArray spelt(QByteArray text, const QByteArray &word, const QByteArray &n,
+                            const QByteArray &mac)
+    {
+        return text.replace("%w", word).replace("%n", n).replace("%m", mac);
     }
 
     QList<QByteArray> sent;
@@ -219,6 +224,10 @@ class tst_webRemote : public QObject
     void aRecordedExchangeReplayedPressesNothing();
     void aPressThatIsNotNewMakesNothingAndIsLoggedOnce_data();
     void aPressThatIsNotNewMakesNothingAndIsLoggedOnce();
+    void aPressIsReadTheSameHoweverItIsSpelt_data();
+    void aPressIsReadTheSameHoweverItIsSpelt();
+    void theMacsMadeAheadHoldOnlyForTheirWordAndCounter_data();
+    void theMacsMadeAheadHoldOnlyForTheirWordAndCounter();
     void aPageWithAWrongKeyIsRefused();
     void nothingPressesWithout_data();
     void nothingPressesWithout();
@@ -612,6 +621,109 @@ void tst_webRemote::aPressThatIsNotNewMakesNothingAndIsLoggedOnce()
     QTRY_COMPARE(madeTexts(), (QStringList{"PgDown", "F5"}));
     QCOMPARE(logged(logLine), 1);
     QVERIFY(!page.closed());
+}
+
+// The page's own spelling is read without a JSON document; every other one
+// goes through it, and each comes to what the JSON says.
+void tst_webRemote::aPressIsReadTheSameHoweverItIsSpelt_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QString>("logLine");
+    const QByteArray page = RawPage::pageSpelling;
+    QTest::newRow("as the page writes it") << page << true << QString();
+    QTest::newRow("its keys in another order")
+        << QByteArray(R"({"mac":"%m","n":%n,"press":"%w"})") << true << QString();
+    QTest::newRow("with spaces") << QByteArray(R"( { "press" : "%w" , "n" : %n , "mac" : "%m" } )") << true
+                                 << QString();
+    QTest::newRow("its word escaped")
+        << QByteArray(R"({"press":"command\u0032","n":%n,"mac":"%m"})") << true << QString();
+    QTest::newRow("its counter with a fraction of nothing")
+        << QByteArray(R"({"press":"%w","n":%n.0,"mac":"%m"})") << true << QString();
+    QTest::newRow("its counter with a leading zero") << QByteArray(R"({"press":"%w","n":0%n,"mac":"%m"})")
+                                                     << false << QStringLiteral("a message it does not take");
+    QTest::newRow("its counter past what a double holds exactly")
+        << QByteArray(R"({"press":"%w","n":9007199254740993,"mac":"%m"})") << false
+        << QStringLiteral("a press without its counter");
+    QTest::newRow("its counter 0") << QByteArray(R"({"press":"%w","n":0,"mac":"%m"})") << false
+                                   << QStringLiteral("a press without its counter");
+    QTest::newRow("its counter as text") << QByteArray(R"({"press":"%w","n":"%n","mac":"%m"})") << false
+                                         << QStringLiteral("a press without its counter");
+    QTest::newRow("a word in capitals") << QByteArray(R"({"press":"COMMAND2","n":%n,"mac":"%m"})") << false
+                                        << QStringLiteral("a press of no button");
+    QTest::newRow("a word of no button") << QByteArray(R"({"press":"command99","n":%n,"mac":"%m"})") << false
+                                         << QStringLiteral("a press of no button");
+    QTest::newRow("its MAC cut short")
+        << QByteArray(R"({"press":"%w","n":%n,"mac":"%m"})").replace("%m", "%mx") << false
+        << QStringLiteral("a press with a wrong MAC");
+    QTest::newRow("its MAC in standard base64") << QByteArray(R"({"press":"%w","n":%n,"mac":"+/%m"})")
+                                                << false << QStringLiteral("a press with a wrong MAC");
+    QTest::newRow("something after it")
+        << page + "x" << false << QStringLiteral("a message it does not take");
+}
+
+void tst_webRemote::aPressIsReadTheSameHoweverItIsSpelt()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, made);
+    QFETCH(QString, logLine);
+    RawPage page(port);
+    const Device device = page.pair(pairing->secret().toLatin1());
+    page.press(device, 1, "command1");
+    QTRY_COMPARE(madeTexts(), QStringList{"PgDown"});
+    page.send(RawPage::spelt(text, "command2", "2",
+                             b64(PairingCrypto::pressMac(device.key, page.challenge(), 2, "command2"))));
+    if (made) {
+        QTRY_COMPARE(madeTexts(), (QStringList{"PgDown", "PgUp"}));
+        QVERIFY(!page.closed());
+        return;
+    }
+    QTRY_COMPARE(logged(logLine), 1);
+    // Whether it closed or not, nothing came of it.
+    page.press(device, 3, "command3");
+    QTest::qWait(0);
+    QTRY_VERIFY(page.closed() || madeTexts().size() == 2);
+    QCOMPARE(madeTexts().first(), QStringLiteral("PgDown"));
+    QVERIFY(!madeTexts().contains(QStringLiteral("PgUp")));
+}
+
+// Once a press is made, the MAC of each button's press with the next
+// counter is made ahead; a press is still taken only with the MAC of its
+// own word, counter and connection.
+void tst_webRemote::theMacsMadeAheadHoldOnlyForTheirWordAndCounter_data()
+{
+    QTest::addColumn<QByteArray>("macWord");
+    QTest::addColumn<quint64>("macCounter");
+    QTest::addColumn<quint64>("n");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("the next counter, another word")
+        << QByteArray("command2") << quint64(2) << quint64(2) << true;
+    QTest::newRow("a counter skipped") << QByteArray("command2") << quint64(7) << quint64(7) << true;
+    QTest::newRow("the MAC of another word") << QByteArray("command1") << quint64(2) << quint64(2) << false;
+    QTest::newRow("the MAC of the counter after")
+        << QByteArray("command2") << quint64(3) << quint64(2) << false;
+    QTest::newRow("the MAC of a later counter, sent as the next")
+        << QByteArray("command2") << quint64(7) << quint64(2) << false;
+}
+
+void tst_webRemote::theMacsMadeAheadHoldOnlyForTheirWordAndCounter()
+{
+    QFETCH(QByteArray, macWord);
+    QFETCH(quint64, macCounter);
+    QFETCH(quint64, n);
+    QFETCH(bool, made);
+    RawPage page(port);
+    const Device device = page.pair(pairing->secret().toLatin1());
+    page.press(device, 1, "command1");
+    QTRY_COMPARE(madeTexts(), QStringList{"PgDown"});
+    // What the first press left to be made ahead is made before the next comes.
+    QTest::qWait(0);
+    const QByteArray mac = PairingCrypto::pressMac(device.key, page.challenge(), macCounter, macWord);
+    page.send(RawPage::spelt(QByteArray(RawPage::pageSpelling), "command2", QByteArray::number(n), b64(mac)));
+    page.press(device, 20, "command3");
+    const QStringList expected = made ? QStringList{"PgDown", "PgUp", "F5"} : QStringList{"PgDown", "F5"};
+    QTRY_COMPARE(madeTexts(), expected);
+    QCOMPARE(logged(QStringLiteral("a press with a wrong MAC")), made ? 0 : 1);
 }
 
 void tst_webRemote::aPageWithAWrongKeyIsRefused()

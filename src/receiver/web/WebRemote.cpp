@@ -21,6 +21,7 @@
 #include <QWebSocket>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,11 +56,68 @@ QString base64(const QByteArray &bytes)
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QByteArray fromBase64(const QByteArray &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding
+                                                                  | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded : QByteArray();
+}
+
 QByteArray fromBase64(const QJsonValue &value)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        value.toString().toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    return decoded ? decoded.decoded : QByteArray();
+    return fromBase64(value.toString().toLatin1());
+}
+
+// Whether text has part at pos.
+bool hasAt(QStringView text, qsizetype pos, QLatin1String part)
+{
+    return text.size() - pos >= part.size() && text.sliced(pos, part.size()) == part;
+}
+
+// Where the run of characters that belong, from pos, ends.
+template <typename Belongs> qsizetype runEnd(QStringView text, qsizetype pos, qsizetype most, Belongs belongs)
+{
+    const qsizetype end = std::min(text.size(), pos + most);
+    while (pos < end && belongs(text.at(pos).unicode()))
+        ++pos;
+    return pos;
+}
+
+// A press as the page writes it, {"press":"command2","n":17,"mac":"..."}:
+// read without a JSON document, as it comes with every tap. Any other
+// spelling is left to QJsonDocument, which reads this one the same.
+std::optional<WebRemote::SignedWord> pagePress(QStringView text)
+{
+    static const QLatin1String head("{\"press\":\""), counter("\",\"n\":"), mac(",\"mac\":\""), tail("\"}");
+    if (!hasAt(text, 0, head) || !text.endsWith(tail))
+        return std::nullopt;
+    const qsizetype wordEnd = runEnd(text, head.size(), 16, [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
+    if (wordEnd == head.size() || !hasAt(text, wordEnd, counter))
+        return std::nullopt;
+    const qsizetype digits = wordEnd + counter.size();
+    // Fifteen digits at most: every such count is a double as it is.
+    const qsizetype digitsEnd = runEnd(text, digits, 15, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    if (digitsEnd == digits || text.at(digits) == u'0' || !hasAt(text, digitsEnd, mac))
+        return std::nullopt;
+    const qsizetype macStart = digitsEnd + mac.size();
+    const qsizetype macEnd = runEnd(text, macStart, text.size(), [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-'
+               || c == u'_';
+    });
+    if (macEnd + tail.size() != text.size())
+        return std::nullopt;
+    return WebRemote::SignedWord{text.sliced(head.size(), wordEnd - head.size()).toString(),
+                                 static_cast<double>(text.sliced(digits, digitsEnd - digits).toULongLong()),
+                                 fromBase64(text.sliced(macStart, macEnd - macStart).toLatin1())};
+}
+
+WebRemote::SignedWord signedWord(const QJsonObject &message, QLatin1String kind)
+{
+    return WebRemote::SignedWord{message.value(kind).toString(),
+                                 message.value(QLatin1String("n")).toDouble(-1),
+                                 fromBase64(message.value(QLatin1String("mac")))};
 }
 
 } // namespace
@@ -475,19 +533,26 @@ void WebRemote::page_textMessageReceived(const QString &text)
     if (found == pages.end())
         return;
     Page &page = *found;
+    if (const std::optional<SignedWord> press = pagePress(text)) {
+        if (page.phoneId.isEmpty())
+            unpaired(socket, QStringLiteral("not-paired"));
+        else
+            pressFrom(socket, page, *press);
+        return;
+    }
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     if (message.contains(QLatin1String("press"))) {
         if (page.phoneId.isEmpty())
             unpaired(socket, QStringLiteral("not-paired"));
         else
-            pressFrom(socket, page, message);
+            pressFrom(socket, page, signedWord(message, QLatin1String("press")));
         return;
     }
     if (message.contains(QLatin1String("console"))) {
         if (page.phoneId.isEmpty())
             unpaired(socket, QStringLiteral("not-paired"));
         else
-            consoleFrom(socket, page, message);
+            consoleFrom(socket, page, signedWord(message, QLatin1String("console")));
         return;
     }
     if (page.phoneId.isEmpty()) {
@@ -601,37 +666,40 @@ void WebRemote::known(Page &page)
     }
 }
 
-void WebRemote::pressFrom(QWebSocket *socket, Page &page, const QJsonObject &message)
+void WebRemote::pressFrom(QWebSocket *socket, Page &page, const SignedWord &signedPress)
 {
-    const QString word = message.value(QLatin1String("press")).toString();
     std::size_t row = 0;
-    while (row < commandTable.size() && word != QLatin1String(commandTable[row].word))
+    while (row < commandTable.size() && signedPress.word != QLatin1String(commandTable[row].word))
         ++row;
     if (row == commandTable.size()) {
         log(page.peer, QStringLiteral("browser remote: closed, a press of no button"));
         socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return;
     }
-    if (signedBy(socket, page, word, message, QStringLiteral("a press")) && withinPressRate(page))
-        press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
+    if (!signedBy(socket, page, signedPress, QStringLiteral("a press"), row) || !withinPressRate(page))
+        return;
+    makeNextMacs(socket, page);
+    press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
 }
 
 // Each word from a paired page carries the next counter and a MAC made
 // with the phone's key over both: a listener can neither make one nor play
 // one again.
-bool WebRemote::signedBy(QWebSocket *socket, Page &page, const QString &word, const QJsonObject &message,
-                         const QString &what)
+bool WebRemote::signedBy(QWebSocket *socket, Page &page, const SignedWord &signedWord, const QString &what,
+                         std::size_t row)
 {
-    const double n = message.value(QLatin1String("n")).toDouble(-1);
-    const QByteArray mac = fromBase64(message.value(QLatin1String("mac")));
+    const double n = signedWord.n;
     if (!(n >= 1 && n <= 9007199254740991.0) || n != std::floor(n)) {
         log(page.peer, QStringLiteral("browser remote: closed, %1 without its counter").arg(what));
         socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return false;
     }
     const auto counter = static_cast<quint64>(n);
-    if (!PairingCrypto::same(mac,
-                             PairingCrypto::pressMac(page.key, page.challenge, counter, word.toLatin1()))) {
+    const bool made = page.nextMacsCounter == counter && row < std::size_t(page.nextMacs.size());
+    const QByteArray expected =
+        made ? page.nextMacs.at(qsizetype(row))
+             : PairingCrypto::pressMac(page.key, page.challenge, counter, signedWord.word.toLatin1());
+    if (!PairingCrypto::same(signedWord.mac, expected)) {
         if (!page.wrongMacLogged)
             log(page.peer, QStringLiteral("browser remote: %1 with a wrong MAC: nothing done (said once "
                                           "for this connection)")
@@ -651,12 +719,37 @@ bool WebRemote::signedBy(QWebSocket *socket, Page &page, const QString &word, co
     return true;
 }
 
+// Once the key is made, what each button's press must carry with the next
+// counter is made too, so that the next tap is only compared. Once a press,
+// and only for one that was made: a page that floods makes no more work.
+void WebRemote::makeNextMacs(QWebSocket *socket, Page &page)
+{
+    if (page.makingMacs)
+        return;
+    page.makingMacs = true;
+    QTimer::singleShot(0, socket, [this, socket]() {
+        const auto found = pages.find(socket);
+        if (found == pages.end())
+            return;
+        Page &page = *found;
+        page.makingMacs = false;
+        page.nextMacs.clear();
+        page.nextMacsCounter = 0;
+        if (page.phoneId.isEmpty())
+            return;
+        const quint64 next = page.counter + 1;
+        for (const CommandRow &command : commandTable)
+            page.nextMacs << PairingCrypto::pressMac(page.key, page.challenge, next, command.word);
+        page.nextMacsCounter = next;
+    });
+}
+
 // "point:0.2500,0.7500", "lift", "visible" or "hidden", signed as a press.
-void WebRemote::consoleFrom(QWebSocket *socket, Page &page, const QJsonObject &message)
+void WebRemote::consoleFrom(QWebSocket *socket, Page &page, const SignedWord &signedWord)
 {
     static const QRegularExpression pointWord(QStringLiteral(
         "^point:((?:0(?:\\.\\d{1,6})?)|(?:1(?:\\.0{1,6})?)),((?:0(?:\\.\\d{1,6})?)|(?:1(?:\\.0{1,6})?))$"));
-    const QString word = message.value(QLatin1String("console")).toString();
+    const QString &word = signedWord.word;
     const QRegularExpressionMatch point = pointWord.match(word);
     if (!point.hasMatch() && word != QLatin1String("lift") && word != QLatin1String("visible")
         && word != QLatin1String("hidden")) {
@@ -664,7 +757,7 @@ void WebRemote::consoleFrom(QWebSocket *socket, Page &page, const QJsonObject &m
         socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return;
     }
-    if (!signedBy(socket, page, word, message, QStringLiteral("a pointer or picture message")))
+    if (!signedBy(socket, page, signedWord, QStringLiteral("a pointer or picture message")))
         return;
     if (point.hasMatch()) {
         if (withinPointRate(page))
@@ -774,6 +867,8 @@ void WebRemote::pairing_phoneRemoved(const QString &id)
         log(it->peer, QStringLiteral("the phone \"%1\" was removed: cut off").arg(it->name));
         it->phoneId.clear();
         it->key.clear();
+        it->nextMacs.clear();
+        it->nextMacsCounter = 0;
         it.key()->sendTextMessage(QStringLiteral("{\"unpaired\":\"removed\"}"));
         it.key()->close(closeUnpaired);
     }

@@ -88,6 +88,15 @@ class WebRemote : public QObject
     // are refused: a page elsewhere could make its own name point here.
     bool isOwnHost(const QByteArray &host, const QHostAddress &local) const;
 
+    // A word that a paired page signs: a press or a word of the console,
+    // its counter as the message has it, and its MAC.
+    struct SignedWord
+    {
+        QString word;
+        double n = -1;
+        QByteArray mac;
+    };
+
   signals:
     // The pointer: a finger at that point of the screen, as fractions of
     // its width and height; the finger lifted.
@@ -115,6 +124,10 @@ class WebRemote : public QObject
         qint64 pointSecond = 0;
         int points = 0;
         bool replayLogged = false;
+        // What a press of each row must carry with nextMacsCounter, or nothing.
+        QList<QByteArray> nextMacs;
+        quint64 nextMacsCounter = 0;
+        bool makingMacs = false;
     };
     struct PressLimit
     {
@@ -142,12 +155,14 @@ class WebRemote : public QObject
     void upgrade(QTcpSocket *socket, const HttpRequest &request);
     void pairFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
     void hello(QWebSocket *socket, Page &page, const QJsonObject &message);
-    void pressFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
+    void pressFrom(QWebSocket *socket, Page &page, const SignedWord &signedPress);
     void unpaired(QWebSocket *socket, const QString &reason, qint64 waitMilliseconds = 0);
     void known(Page &page);
-    bool signedBy(QWebSocket *socket, Page &page, const QString &word, const QJsonObject &message,
-                  const QString &what);
-    void consoleFrom(QWebSocket *socket, Page &page, const QJsonObject &message);
+    // row: the press's row of commandTable; none for a word of the console.
+    bool signedBy(QWebSocket *socket, Page &page, const SignedWord &signedWord, const QString &what,
+                  std::size_t row = std::size_t(-1));
+    void makeNextMacs(QWebSocket *socket, Page &page);
+    void consoleFrom(QWebSocket *socket, Page &page, const SignedWord &signedWord);
     bool withinPointRate(Page &page);
     void showScreenTo(QWebSocket *socket);
     bool withinPressRate(const Page &page);

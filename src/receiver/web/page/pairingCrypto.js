@@ -41,10 +41,21 @@ export const deviceKey = (secret, challenge, nonce) =>
   hkdfSha256(secret, bytes(challenge, nonce), encoder.encode('tolvane device key 1'), 32);
 export const helloMac = (key, challenge) => hmacSha256(key, labelled('tolvane hello 1', challenge));
 
-export function pressMac(key, challenge, counter, word) {
+function counterBytes(counter) {
   const count = new Uint8Array(8);
   new DataView(count.buffer).setBigUint64(0, BigInt(counter));
-  return hmacSha256(key, labelled('tolvane press 1', challenge, count, word));
+  return count;
+}
+
+export function pressMac(key, challenge, counter, word) {
+  return hmacSha256(key, labelled('tolvane press 1', challenge, counterBytes(counter), word));
+}
+
+// The MAC of a press of each word for one counter: the keyed hash of what
+// they share is made once, and each word goes on from a copy of it.
+export function pressMacs(key, challenge, counter, words) {
+  const shared = hmac.create(sha256, key).update(labelled('tolvane press 1', challenge, counterBytes(counter)));
+  return new Map(words.map((word) => [word, shared.clone().update(encoder.encode(word)).digest()]));
 }
 
 export function toBase64(data) {

@@ -8,12 +8,13 @@
 // answers the receiver's fresh challenge with it, and each press carries a
 // counter and a MAC made with it.
 import {
-  deviceKey, fromBase64, helloMac, pairProof, pressMac, randomBytes, secretBytes, toBase64,
+  deviceKey, fromBase64, helloMac, pairProof, pressMac, pressMacs, randomBytes, secretBytes, toBase64,
 } from '/pairingCrypto.js';
 import { startConsole } from '/presenterConsole.js';
 import { startTalkTimer } from '/talkTimer.js';
 
 const deviceKeyName = 'tolvane-device';
+const consoleRestMilliseconds = 100;
 // What an earlier version kept: a token that was sent in the clear.
 const oldTokenName = 'tolvane-device-token';
 const stateText = document.getElementById('state');
@@ -32,6 +33,10 @@ let retryDelay = 500;
 let retryTimer = null;
 let challenge = null;
 let counter = 0;
+// The next press of each button, made while the page waits, so that a tap
+// only sends: for one key, one challenge and one counter, used once.
+let prepared = null;
+let prepareTimer = null;
 // A secret from the address (the QR code's, or the one typed) is used once,
 // and taken out of the address bar and the history at once.
 let pendingSecret = decodeURIComponent(location.hash.slice(1));
@@ -117,8 +122,37 @@ function showUnpaired(reason, wait) {
 }
 
 function send(message) {
+  sendText(JSON.stringify(message));
+}
+function sendText(text) {
   if (socket && socket.readyState === WebSocket.OPEN)
-    socket.send(JSON.stringify(message));
+    socket.send(text);
+}
+
+function prepare(delay) {
+  clearTimeout(prepareTimer);
+  prepareTimer = setTimeout(() => {
+    prepareTimer = null;
+    if (!ready || !device || !challenge)
+      return;
+    const next = counter + 1;
+    const macs = pressMacs(device.key, challenge, next, commands.map((button) => button.dataset.word));
+    const texts = new Map();
+    for (const [word, mac] of macs)
+      texts.set(word, JSON.stringify({ press: word, n: next, mac: toBase64(mac) }));
+    prepared = { key: device.key, challenge, counter: next, texts };
+    // Shown beside the state, for whoever checks that a tap finds it.
+    stateText.dataset.prepared = String(next);
+  }, delay);
+}
+
+// The text prepared for this press, or nothing when the key, the
+// challenge or the counter has changed since.
+function takePrepared(word) {
+  const text = prepared && prepared.key === device.key && prepared.challenge === challenge
+    && prepared.counter === counter ? prepared.texts.get(word) : undefined;
+  prepared = null;
+  return text;
 }
 
 // The receiver's challenge has come: prove the secret, or the key.
@@ -161,6 +195,8 @@ function connect(asking) {
     if (typeof message.challenge === 'string' && !challenge) {
       challenge = fromBase64(message.challenge);
       counter = 0;
+      prepared = null;
+      delete stateText.dataset.prepared;
       answer();
       return;
     }
@@ -175,6 +211,7 @@ function connect(asking) {
       retryDelay = 500;
       show('connected', 'Connected to the slideshow computer');
       presenter.ready();
+      prepare(0);
     } else if (message.unpaired) {
       if (message.unpaired === 'unknown-key' || message.unpaired === 'removed') {
         device = null;
@@ -207,11 +244,12 @@ function connect(asking) {
 // The word leaves first; the buzz and the pushed look come in a task of
 // their own after it, as asking for a vibration costs a trip to the browser
 // that would hold the word back.
-function press(button) {
+function press(button, word) {
   if (ready && device && challenge) {
     counter += 1;
-    const word = button.dataset.word;
-    send({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
+    sendText(takePrepared(word)
+      || JSON.stringify({ press: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) }));
+    delete stateText.dataset.prepared;
   }
   setTimeout(() => {
     if (navigator.vibrate)
@@ -219,9 +257,14 @@ function press(button) {
     button.classList.add('pressed');
     setTimeout(() => button.classList.remove('pressed'), 120);
   }, 0);
+  // After the pushed look: the next press is made while the thumb lifts.
+  if (ready && device && challenge)
+    prepare(0);
 }
-for (const button of commands)
-  button.addEventListener('click', () => press(button));
+for (const button of commands) {
+  const word = button.dataset.word;
+  button.addEventListener('click', () => press(button, word));
+}
 
 // The pointer's moves and whether this page is in front, signed as the
 // presses are, with the same counter.
@@ -230,6 +273,9 @@ const presenter = startConsole((word) => {
     return;
   counter += 1;
   send({ console: word, n: counter, mac: toBase64(pressMac(device.key, challenge, counter, word)) });
+  // A finger on the picture sends a move a frame: the presses are made
+  // again once it rests.
+  prepare(consoleRestMilliseconds);
 });
 
 pairForm.addEventListener('submit', (event) => {
