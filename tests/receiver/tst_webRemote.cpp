@@ -226,8 +226,8 @@ class tst_webRemote : public QObject
     void aPressThatIsNotNewMakesNothingAndIsLoggedOnce();
     void aPressIsReadTheSameHoweverItIsSpelt_data();
     void aPressIsReadTheSameHoweverItIsSpelt();
-    void theMacsMadeAheadHoldOnlyForTheirWordAndCounter_data();
-    void theMacsMadeAheadHoldOnlyForTheirWordAndCounter();
+    void aMacHoldsOnlyForItsWordAndCounter_data();
+    void aMacHoldsOnlyForItsWordAndCounter();
     void aPageWithAWrongKeyIsRefused();
     void nothingPressesWithout_data();
     void nothingPressesWithout();
@@ -690,7 +690,7 @@ void tst_webRemote::aPressIsReadTheSameHoweverItIsSpelt()
 // Once a press is made, the MAC of each button's press with the next
 // counter is made ahead; a press is still taken only with the MAC of its
 // own word, counter and connection.
-void tst_webRemote::theMacsMadeAheadHoldOnlyForTheirWordAndCounter_data()
+void tst_webRemote::aMacHoldsOnlyForItsWordAndCounter_data()
 {
     QTest::addColumn<QByteArray>("macWord");
     QTest::addColumn<quint64>("macCounter");
@@ -706,7 +706,7 @@ void tst_webRemote::theMacsMadeAheadHoldOnlyForTheirWordAndCounter_data()
         << QByteArray("command2") << quint64(7) << quint64(2) << false;
 }
 
-void tst_webRemote::theMacsMadeAheadHoldOnlyForTheirWordAndCounter()
+void tst_webRemote::aMacHoldsOnlyForItsWordAndCounter()
 {
     QFETCH(QByteArray, macWord);
     QFETCH(quint64, macCounter);
@@ -716,8 +716,6 @@ void tst_webRemote::theMacsMadeAheadHoldOnlyForTheirWordAndCounter()
     const Device device = page.pair(pairing->secret().toLatin1());
     page.press(device, 1, "command1");
     QTRY_COMPARE(madeTexts(), QStringList{"PgDown"});
-    // What the first press left to be made ahead is made before the next comes.
-    QTest::qWait(0);
     const QByteArray mac = PairingCrypto::pressMac(device.key, page.challenge(), macCounter, macWord);
     page.send(RawPage::spelt(QByteArray(RawPage::pageSpelling), "command2", QByteArray::number(n), b64(mac)));
     page.press(device, 20, "command3");

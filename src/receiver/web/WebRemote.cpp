@@ -676,17 +676,15 @@ void WebRemote::pressFrom(QWebSocket *socket, Page &page, const SignedWord &sign
         socket->close(QWebSocketProtocol::CloseCodeProtocolError);
         return;
     }
-    if (!signedBy(socket, page, signedPress, QStringLiteral("a press"), row) || !withinPressRate(page))
+    if (!signedBy(socket, page, signedPress, QStringLiteral("a press")) || !withinPressRate(page))
         return;
-    makeNextMacs(socket, page);
     press(page.peer + QStringLiteral(" \"") + page.name + QLatin1Char('"'), row);
 }
 
 // Each word from a paired page carries the next counter and a MAC made
 // with the phone's key over both: a listener can neither make one nor play
 // one again.
-bool WebRemote::signedBy(QWebSocket *socket, Page &page, const SignedWord &signedWord, const QString &what,
-                         std::size_t row)
+bool WebRemote::signedBy(QWebSocket *socket, Page &page, const SignedWord &signedWord, const QString &what)
 {
     const double n = signedWord.n;
     if (!(n >= 1 && n <= 9007199254740991.0) || n != std::floor(n)) {
@@ -695,11 +693,8 @@ bool WebRemote::signedBy(QWebSocket *socket, Page &page, const SignedWord &signe
         return false;
     }
     const auto counter = static_cast<quint64>(n);
-    const bool made = page.nextMacsCounter == counter && row < std::size_t(page.nextMacs.size());
-    const QByteArray expected =
-        made ? page.nextMacs.at(qsizetype(row))
-             : PairingCrypto::pressMac(page.key, page.challenge, counter, signedWord.word.toLatin1());
-    if (!PairingCrypto::same(signedWord.mac, expected)) {
+    if (!PairingCrypto::same(signedWord.mac, PairingCrypto::pressMac(page.key, page.challenge, counter,
+                                                                     signedWord.word.toLatin1()))) {
         if (!page.wrongMacLogged)
             log(page.peer, QStringLiteral("browser remote: %1 with a wrong MAC: nothing done (said once "
                                           "for this connection)")
@@ -717,31 +712,6 @@ bool WebRemote::signedBy(QWebSocket *socket, Page &page, const SignedWord &signe
     }
     page.counter = counter;
     return true;
-}
-
-// Once the key is made, what each button's press must carry with the next
-// counter is made too, so that the next tap is only compared. Once a press,
-// and only for one that was made: a page that floods makes no more work.
-void WebRemote::makeNextMacs(QWebSocket *socket, Page &page)
-{
-    if (page.makingMacs)
-        return;
-    page.makingMacs = true;
-    QTimer::singleShot(0, socket, [this, socket]() {
-        const auto found = pages.find(socket);
-        if (found == pages.end())
-            return;
-        Page &page = *found;
-        page.makingMacs = false;
-        page.nextMacs.clear();
-        page.nextMacsCounter = 0;
-        if (page.phoneId.isEmpty())
-            return;
-        const quint64 next = page.counter + 1;
-        for (const CommandRow &command : commandTable)
-            page.nextMacs << PairingCrypto::pressMac(page.key, page.challenge, next, command.word);
-        page.nextMacsCounter = next;
-    });
 }
 
 // "point:0.2500,0.7500", "lift", "visible" or "hidden", signed as a press.
@@ -867,8 +837,6 @@ void WebRemote::pairing_phoneRemoved(const QString &id)
         log(it->peer, QStringLiteral("the phone \"%1\" was removed: cut off").arg(it->name));
         it->phoneId.clear();
         it->key.clear();
-        it->nextMacs.clear();
-        it->nextMacsCounter = 0;
         it.key()->sendTextMessage(QStringLiteral("{\"unpaired\":\"removed\"}"));
         it.key()->close(closeUnpaired);
     }

@@ -124,10 +124,6 @@ class WebRemote : public QObject
         qint64 pointSecond = 0;
         int points = 0;
         bool replayLogged = false;
-        // What a press of each row must carry with nextMacsCounter, or nothing.
-        QList<QByteArray> nextMacs;
-        quint64 nextMacsCounter = 0;
-        bool makingMacs = false;
     };
     struct PressLimit
     {
@@ -158,10 +154,7 @@ class WebRemote : public QObject
     void pressFrom(QWebSocket *socket, Page &page, const SignedWord &signedPress);
     void unpaired(QWebSocket *socket, const QString &reason, qint64 waitMilliseconds = 0);
     void known(Page &page);
-    // row: the press's row of commandTable; none for a word of the console.
-    bool signedBy(QWebSocket *socket, Page &page, const SignedWord &signedWord, const QString &what,
-                  std::size_t row = std::size_t(-1));
-    void makeNextMacs(QWebSocket *socket, Page &page);
+    bool signedBy(QWebSocket *socket, Page &page, const SignedWord &signedWord, const QString &what);
     void consoleFrom(QWebSocket *socket, Page &page, const SignedWord &signedWord);
     bool withinPointRate(Page &page);
     void showScreenTo(QWebSocket *socket);
