@@ -616,9 +616,12 @@ Program underCallgrind(const Program &program)
 {
     Program wrapped = program;
     wrapped.path = "/usr/bin/valgrind";
-    wrapped.arguments = {"--tool=callgrind", "--separate-threads=yes",
-                         "--zero-before=QWindowSystemInterface::handleExtendedKeyEvent*", "--dump-before=send",
-                         "--callgrind-out-file=FOLDER/callgrind.out", program.path};
+    wrapped.arguments = {"--tool=callgrind",
+                         "--separate-threads=yes",
+                         "--zero-before=QWindowSystemInterface::handleExtendedKeyEvent*",
+                         "--dump-before=send",
+                         "--callgrind-out-file=FOLDER/callgrind.out",
+                         program.path};
     wrapped.arguments.insert(wrapped.arguments.end(), program.arguments.begin(), program.arguments.end());
     return wrapped;
 }
@@ -659,8 +662,7 @@ void instructions(const Program &program, XServer &server, const Settings &setti
         sleepMs(300);
     }
     for (int i = 2; i <= presses; ++i) {
-        figure("instructions accesskey", program.label)
-            .add(0, double(mainThreadInstructions(run.folder, i)));
+        figure("instructions accesskey", program.label).add(0, double(mainThreadInstructions(run.folder, i)));
         figure("instructions pagedown", program.label)
             .add(0, double(mainThreadInstructions(run.folder, presses + i)));
     }
@@ -788,8 +790,10 @@ int main(int argc, char *argv[])
                         "(callgrind; median of %d presses, after a first)\n",
                         settings.keyPresses);
             for (const char *what : {"accesskey", "pagedown"}) {
-                const double mine = quantile(figure(std::string("instructions ") + what, tolvane.label).all(), 0.5);
-                const double base = quantile(figure(std::string("instructions ") + what, floor.label).all(), 0.5);
+                const double mine =
+                    quantile(figure(std::string("instructions ") + what, tolvane.label).all(), 0.5);
+                const double base =
+                    quantile(figure(std::string("instructions ") + what, floor.label).all(), 0.5);
                 std::printf("  %-10s Tolvane %.0f, Qt floor %.0f: %s\n",
                             std::strcmp(what, "accesskey") == 0 ? "access key" : "Page Down", mine, base,
                             ratioText(mine / base).c_str());
