@@ -46,6 +46,7 @@ class tst_frmReceiver : public QObject
     void pauseMakesNoKeysAndKeepsTheRemote();
     void removeTakesBackTrust();
     void closingLeavesItRunningAndQuitEnds();
+    void itsTextBecomesSelectableOnceShownWhereItWas();
     void startsAtLoginOnlyWhenTicked();
     void saysWhyNoKeysCanBeMade();
     void showsThePhonesPairingCodeOnlyWhenAsked();
@@ -269,6 +270,69 @@ void tst_frmReceiver::closingLeavesItRunningAndQuitEnds()
     QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdQuit")), Qt::LeftButton);
     QCOMPARE(quit.count(), 1);
     QVERIFY(!window->trustPrompt().isVisible());
+}
+
+namespace {
+// Where each label of the window is at its first paint, before the window
+// goes on to what can wait.
+class FirstPaintPlaces : public QObject
+{
+  public:
+    explicit FirstPaintPlaces(QWidget &window)
+        : window(window)
+    {
+        window.installEventFilter(this);
+    }
+    QMap<QString, QRect> places;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && places.isEmpty())
+            for (const QLabel *label : window.findChildren<QLabel *>())
+                places.insert(label->objectName(), QRect(label->mapTo(&window, QPoint(0, 0)), label->size()));
+        return false;
+    }
+
+  private:
+    QWidget &window;
+};
+
+bool isSelectable(const QLabel *label)
+{
+    return label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+}
+} // namespace
+
+// Selecting needs a text document for each label, made after the first
+// paint: the labels stay where they were painted, and a part that comes
+// later is selectable at once.
+void tst_frmReceiver::itsTextBecomesSelectableOnceShownWhereItWas()
+{
+    rig->start();
+    window = std::make_unique<frmReceiver>(*rig->receiver, *loginStart, QStringLiteral("tolvane-receiver"),
+                                           QStringLiteral("A problem"));
+    auto *early = new QLabel(QStringLiteral("A part's text, before the window shows"));
+    early->setObjectName(QStringLiteral("lblEarly"));
+    frmReceiver::selectableOnceShown(early);
+    window->addPart(early);
+    auto *address = control<QLabel>(QStringLiteral("lblAddress"));
+    QVERIFY(!isSelectable(address));
+    QVERIFY(!isSelectable(early));
+    FirstPaintPlaces painted(*window);
+    window->show();
+    QTRY_VERIFY(isSelectable(address));
+    QVERIFY(!painted.places.isEmpty());
+    for (const char *name : {"lblAddress", "lblPort", "lblState", "lblProblem", "lblTypeThis", "lblEarly"}) {
+        const auto *label = control<QLabel>(QLatin1String(name));
+        QVERIFY2(isSelectable(label), name);
+        QCOMPARE(QRect(label->mapTo(window.get(), QPoint(0, 0)), label->size()),
+                 painted.places.value(QLatin1String(name)));
+    }
+    auto *late = new QLabel(QStringLiteral("A part's text, once the window is up"));
+    frmReceiver::selectableOnceShown(late);
+    window->addPart(late);
+    QVERIFY(isSelectable(late));
 }
 
 void tst_frmReceiver::startsAtLoginOnlyWhenTicked()

@@ -21,6 +21,7 @@
 #include "support/core/XvfbServer.h"
 #include "support/core/spinUntil.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@ class tst_frmReceiverUnderXvfb : public QObject
     void theAddressShownIsOneAPeerCanConnectTo();
     void pauseKeepsTheKeysFromTheSlideshow();
     void closingGoesToTheTrayAndQuitEnds();
+    void theTrayComesAfterTheFirstPaintWithTheWindowsState();
     void screenshots();
 
   private:
@@ -247,7 +250,8 @@ void tst_frmReceiverUnderXvfb::pauseKeepsTheKeysFromTheSlideshow()
 void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()
 {
     start(QHostAddress(QStringLiteral("127.0.0.1")));
-    QVERIFY(window->tray());
+    // The tray comes once the window is up.
+    QTRY_VERIFY(window->tray());
     QVERIFY(window->tray()->isVisible());
     QSignalSpy quit(window.get(), &frmReceiver::quitRequested);
     window->close();
@@ -263,6 +267,41 @@ void tst_frmReceiverUnderXvfb::closingGoesToTheTrayAndQuitEnds()
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdQuit")), Qt::LeftButton);
     QCOMPARE(quit.count(), 1);
     QVERIFY(!window->tray()->isVisible());
+}
+
+// The tray is made once the window is up: what changed before, it shows,
+// and a remote that asked meanwhile is still asked.
+void tst_frmReceiverUnderXvfb::theTrayComesAfterTheFirstPaintWithTheWindowsState()
+{
+    rig->options.address = QHostAddress(QStringLiteral("127.0.0.1"));
+    rig->start();
+    window = std::make_unique<frmReceiver>(*rig->receiver, *loginStart, QStringLiteral("tolvane-receiver"),
+                                           QString());
+    QVERIFY(!window->tray());
+    auto *pause = window->findChild<QCheckBox *>(QStringLiteral("chkPause"));
+    pause->setChecked(true);
+    remote = connectFrom(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(window->trustPrompt().isVisible());
+    QVERIFY(!window->tray());
+    window->show();
+    QTRY_VERIFY(window->tray());
+    QVERIFY(window->tray()->isVisible());
+    QVERIFY(window->tray()->toolTip().contains(QLatin1String("paused")));
+    QAction *trayPause = nullptr;
+    for (QAction *action : window->tray()->contextMenu()->actions())
+        if (action->text() == QLatin1String("Pause"))
+            trayPause = action;
+    QVERIFY(trayPause);
+    QVERIFY(trayPause->isChecked());
+    trayPause->trigger();
+    QVERIFY(!pause->isChecked());
+    QVERIFY(!rig->receiver->paused());
+    // The prompt still answers, and the remote's words make keys.
+    QTest::mouseClick(window->trustPrompt().findChild<QPushButton *>(QStringLiteral("cmdAllowOnce")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(rig->receiver->hasRemote());
+    remote->write("command1");
+    QTRY_COMPARE(rig->keys.made.size(), 1);
 }
 
 #if defined(TOLVANE_WEB_REMOTE)

@@ -34,6 +34,8 @@ class tst_receiverSettings : public QObject
     void thePrintedTableReadsBackTheSame();
     void readsAddressRanges_data();
     void readsAddressRanges();
+    void namesThePartWithALeadingZero_data();
+    void namesThePartWithALeadingZero();
     void theDefaultAllowListKeepsToTheLocalNetwork_data();
     void theDefaultAllowListKeepsToTheLocalNetwork();
     void rangesMatchMappedPeersAndOwnNetworks_data();
@@ -269,6 +271,31 @@ void tst_receiverSettings::readsAddressRanges()
     AllowList list;
     list.add(*parsed);
     QCOMPARE(list.text(), range);
+}
+
+void tst_receiverSettings::namesThePartWithALeadingZero_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part"); // empty: none
+
+    QTest::newRow("the first part") << QStringLiteral("010.0.0.0/8") << QStringLiteral("010");
+    QTest::newRow("the first of two") << QStringLiteral("192.168.001.010") << QStringLiteral("001");
+    QTest::newRow("the last part") << QStringLiteral("10.1.2.00") << QStringLiteral("00");
+    QTest::newRow("zeros alone are zeros") << QStringLiteral("0.0.0.0/0") << QString();
+    QTest::newRow("the prefix is no part") << QStringLiteral("10.0.0.0/08") << QString();
+    QTest::newRow("in a mapped address") << QStringLiteral("::ffff:10.0.0.01") << QStringLiteral("01");
+    QTest::newRow("IPv6 hexadecimal") << QStringLiteral("2001:0db8::/32") << QString();
+    QTest::newRow("no number after the zero") << QStringLiteral("10.0x1.2.3") << QString();
+    QTest::newRow("a letter later in the part") << QStringLiteral("10.01a.2.3") << QString();
+    QTest::newRow("other digits than 0 to 9") << QStringLiteral("10.0\u0661.2.3") << QString();
+}
+
+void tst_receiverSettings::namesThePartWithALeadingZero()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+
+    QCOMPARE(AllowList::leadingZeroPart(text), part);
 }
 
 void tst_receiverSettings::theDefaultAllowListKeepsToTheLocalNetwork_data()

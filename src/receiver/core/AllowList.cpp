@@ -4,7 +4,6 @@
 #include "receiver/core/AllowList.h"
 
 #include <QNetworkInterface>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -43,17 +42,23 @@ AllowList AllowList::localNetworks()
     return list;
 }
 
+// By hand, not by a pattern: the pattern's library and its compiled form
+// would be loaded and kept for this alone, at every start.
 QString AllowList::leadingZeroPart(const QString &text)
 {
-    static const QRegularExpression part(QStringLiteral("(?:^|[.:/])(0\\d+)(?=[./]|$)"));
     // Only the dotted parts: in IPv6 "0db8" is plain hexadecimal.
     const QString address = text.section(QLatin1Char('/'), 0, 0);
     const qsizetype lastColon = address.lastIndexOf(QLatin1Char(':'));
-    const QString dotted = address.mid(lastColon + 1);
+    const QStringView dotted = QStringView(address).mid(lastColon + 1);
     if (!dotted.contains(QLatin1Char('.')))
         return QString();
-    const QRegularExpressionMatch match = part.match(dotted);
-    return match.hasMatch() ? match.captured(1) : QString();
+    for (const QStringView part : dotted.split(QLatin1Char('.'))) {
+        const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+        if (part.size() > 1 && part.front() == QLatin1Char('0')
+            && std::all_of(part.begin(), part.end(), isDigit))
+            return part.toString();
+    }
+    return QString();
 }
 
 std::optional<AllowList::Range> AllowList::parseRange(const QString &text)

@@ -4,9 +4,9 @@
 #include "receiver/run/WebDoor.h"
 
 #include "platform/TolvaneError.h"
-#include "platform/make/makeScreenCapture.h"
 #include "receiver/core/ButtonAction.h"
 #include "receiver/core/ScreenPictureSetting.h"
+#include "receiver/run/ScreenCaptureOnUse.h"
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/WebRemote.h"
 #include "receiver/window/PhonePairingPanel.h"
@@ -30,7 +30,7 @@ void WebDoor::openConsole(const ReceiverOptions &options, Receiver &receiver)
     Parts &parts = *this->parts;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    parts.capture = makeScreenCapture();
+    parts.capture = std::make_unique<ScreenCaptureOnUse>();
     parts.console = std::make_unique<PresenterConsole>(*parts.capture, options.screenToPhones);
     WebRemote *web = parts.web.get();
     PresenterConsole *console = parts.console.get();

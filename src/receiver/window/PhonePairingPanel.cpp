@@ -7,6 +7,7 @@
 #include "receiver/web/PhonePairing.h"
 #include "receiver/web/QrCode.h"
 #include "receiver/web/WebRemote.h"
+#include "receiver/window/MeasuredLabel.h"
 #include "receiver/window/frmReceiver.h"
 
 #include <QGroupBox>
@@ -24,13 +25,13 @@ namespace {
 
 QLabel *makePanelLabel(const QString &name, double scale, bool bold, bool wrap, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new MeasuredLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    frmReceiver::selectableOnceShown(label);
     label->setWordWrap(wrap);
     return label;
 }

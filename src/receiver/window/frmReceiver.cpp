@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "receiver/window/frmReceiver.h"
+#include "receiver/window/MeasuredLabel.h"
 
 #include "platform/LoginStart.h"
 #include "platform/TolvaneError.h"
@@ -12,18 +13,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkInterface>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -35,15 +41,61 @@ constexpr int usualHeight = 620;
 
 QLabel *makeTextLabel(const QString &name, double scale, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new MeasuredLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    frmReceiver::selectableOnceShown(label);
     label->setWordWrap(true);
     return label;
+}
+
+// Read by the built-in PNG reader alone: left to guess the format, the
+// image reader first loads every image-format plugin there is.
+QIcon receiverIcon()
+{
+    QImageReader reader(QStringLiteral(":/tolvane-receiver.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+// The picture of a group box's frame, read once as receiverIcon() reads,
+// into the cache where Fusion looks before it reads the file itself, which
+// would load every image-format plugin on the first paint.
+void cacheGroupBoxFrame(const QStyle &style)
+{
+    if (style.name() != QLatin1String("fusion"))
+        return;
+    const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap frame = QPixmap::fromImage(reader.read());
+    if (frame.isNull())
+        return;
+    // The key under which QPixmap::load() keeps a file it has read: its
+    // path, time, size and kind of pixmap, each number as the bytes of its
+    // value, low nibble first.
+    const auto hex = [](auto value) {
+        QString text;
+        const auto *byte = reinterpret_cast<const unsigned char *>(&value);
+        for (std::size_t i = 0; i < sizeof(value); ++i, ++byte) {
+            text += QLatin1Char("0123456789abcdef"[*byte & 0xf]);
+            text += QLatin1Char("0123456789abcdef"[*byte >> 4]);
+        }
+        return text;
+    };
+    constexpr unsigned int pixmapType = 0;
+    QPixmapCache::insert(QStringLiteral("qt_pixmap") + file.absoluteFilePath()
+                             + hex(static_cast<unsigned int>(file.lastModified().toSecsSinceEpoch()))
+                             + hex(static_cast<quint64>(file.size())) + hex(pixmapType),
+                         frame);
+    // Where later versions of the style look first.
+    QPixmapCache::insert(QStringLiteral("fusion_groupbox"), frame);
 }
 
 QString now()
@@ -75,7 +127,6 @@ frmReceiver::frmReceiver(Receiver &receiver, LoginStart &loginStart, const QStri
     , prompt(std::make_unique<frmTrustPrompt>())
 {
     buildWindow(problem);
-    buildTray();
     connectWindow();
     showAddress();
     showState();
@@ -90,7 +141,8 @@ void frmReceiver::buildWindow(const QString &problem)
     Q_INIT_RESOURCE(receiverWindow);
     setObjectName(QStringLiteral("frmReceiver"));
     setWindowTitle(QStringLiteral("Tolvane Receiver"));
-    setWindowIcon(QIcon(QStringLiteral(":/tolvane-receiver.png")));
+    setWindowIcon(receiverIcon());
+    cacheGroupBoxFrame(*style());
     scrContent->setObjectName(QStringLiteral("scrContent"));
     fraContent->setObjectName(QStringLiteral("fraContent"));
     lstPresses->setObjectName(QStringLiteral("lstPresses"));
@@ -147,6 +199,8 @@ void frmReceiver::buildWindow(const QString &problem)
     fitToScreen();
 }
 
+// After the window's first paint: asking the desktop for its tray, and
+// making the icon, would only keep the window from the screen.
 void frmReceiver::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -157,6 +211,7 @@ void frmReceiver::buildTray()
             &frmReceiver::mnuShow_triggered);
     QAction *pause = mnuTray->addAction(QStringLiteral("Pause"));
     pause->setCheckable(true);
+    pause->setChecked(chkPause->isChecked());
     connect(pause, &QAction::toggled, chkPause, &QCheckBox::setChecked);
     connect(chkPause, &QCheckBox::toggled, pause, &QAction::setChecked);
     connect(mnuTray->addAction(QStringLiteral("Quit")), &QAction::triggered, this,
@@ -164,6 +219,37 @@ void frmReceiver::buildTray()
     trayIcon->setContextMenu(mnuTray);
     connect(trayIcon.get(), &QSystemTrayIcon::activated, this, &frmReceiver::trayIcon_activated);
     trayIcon->show();
+    showState();
+    // A remote that came while there was no tray yet is told of now.
+    if (prompt->isVisible())
+        trayIcon->showMessage(QStringLiteral("Tolvane Receiver"),
+                              QStringLiteral("Let %1 steer the slideshow?").arg(prompt->address()));
+}
+
+// What the first look at the window does not need: selecting the labels'
+// text (a text document for each) and the tray.
+void frmReceiver::finishAfterFirstPaint()
+{
+    if (firstPainted)
+        return;
+    firstPainted = true;
+    makeLabelsSelectable(*this);
+    buildTray();
+}
+
+void frmReceiver::selectableOnceShown(QLabel *label)
+{
+    label->setProperty(selectableProperty, true);
+}
+
+void frmReceiver::makeLabelsSelectable(QWidget &root)
+{
+    QList<QLabel *> labels = root.findChildren<QLabel *>();
+    if (auto *itself = qobject_cast<QLabel *>(&root))
+        labels.append(itself);
+    for (QLabel *label : labels)
+        if (label->property(selectableProperty).toBool())
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void frmReceiver::connectWindow()
@@ -187,7 +273,11 @@ void frmReceiver::addPart(QWidget *part)
 {
     partsLayout->addWidget(part);
     part->show();
-    fitToScreen();
+    if (firstPainted)
+        makeLabelsSelectable(*part);
+    // Not yet shown, it is fitted once, as it shows, with all its parts.
+    if (isVisible())
+        fitToScreen();
 }
 
 // As large as what it shows, within the screen's free area; the frame the
@@ -231,8 +321,19 @@ bool frmReceiver::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
-    case QEvent::LayoutRequest:
+    case QEvent::Paint:
+        // Queued: once the first picture of the window has gone out.
+        if (!firstPainted)
+            QMetaObject::invokeMethod(this, &frmReceiver::finishAfterFirstPaint, Qt::QueuedConnection);
+        break;
     case QEvent::Show:
+        // Shown where nothing is painted (another workspace, minimized), it
+        // still goes to the tray, and its text can be selected, in time.
+        if (!firstPainted)
+            QTimer::singleShot(1000, this, &frmReceiver::finishAfterFirstPaint);
+        fitToScreen();
+        break;
+    case QEvent::LayoutRequest:
     case QEvent::Move:
     case QEvent::ScreenChangeInternal:
         fitToScreen();

@@ -42,7 +42,13 @@ class frmReceiver : public QWidget
     // A part of the window of its own, such as the browser remote's, placed
     // under the state and taken over by the window.
     void addPart(QWidget *part);
+    // Made once the window has first been painted; null before, and where
+    // the desktop has no tray.
     QSystemTrayIcon *tray() const { return trayIcon.get(); }
+    // A label of the window or of a part whose text can be selected with
+    // the mouse once the window has first been painted (as it looks the
+    // same either way, the first paint need not make its text document).
+    static void selectableOnceShown(QLabel *label);
 
   signals:
     // Quit, from the window or the tray: the program ends.
@@ -55,6 +61,9 @@ class frmReceiver : public QWidget
   private:
     void buildWindow(const QString &problem);
     void buildTray();
+    void finishAfterFirstPaint();
+    static void makeLabelsSelectable(QWidget &root);
+    static constexpr const char *selectableProperty = "tolvaneSelectableOnceShown";
     void connectWindow();
 
     void receiver_remoteChanged(const QString &replaced);
@@ -85,6 +94,7 @@ class frmReceiver : public QWidget
     QWidget *fraContent;
     QVBoxLayout *partsLayout = nullptr;
     bool fitting = false;
+    bool firstPainted = false;
     QLabel *lblAddress;
     QLabel *lblPort;
     QLabel *lblOtherAddresses;
