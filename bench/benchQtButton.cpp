@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Press baselines: one Qt button, captioned and placed like Forward, that
-// sends the word to 127.0.0.1 at the port given.
+// sends the word to 127.0.0.1 at the port given. The press baselines' window
+// has the main window's menu bar (File, Help), whose Alt handling the
+// toolkit runs on every key, as it does for the main window.
 //   floor  the least a Qt program can do: a QPushButton subclass that sends
 //          on a plain blocking socket (TCP_NODELAY) at the mouse release,
 //          at its access key (Alt+F) and at Page Down, each before anything
-//          repaints; the headline baseline of a press
+//          repaints; a key then shows the button pushed for 100 ms, as the
+//          main window does; the headline baseline of a press
 //   stock  a stock QPushButton on the same socket: its clicked() comes
 //          after it has repainted, and its access key pushes it for 100 ms
 //          (animateClick()) before it clicks, on purpose
@@ -17,11 +20,14 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +47,14 @@ class FloorButton : public QPushButton
   public:
     using QPushButton::QPushButton;
 
+    // A key's press: the word, then the push.
+    void press()
+    {
+        sendWord();
+        setDown(true);
+        QTimer::singleShot(100, this, [this] { setDown(false); });
+    }
+
   protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -51,7 +65,7 @@ class FloorButton : public QPushButton
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->key() == shortcut()) {
-            sendWord();
+            press();
             return true;
         }
         return QPushButton::event(event);
@@ -69,10 +83,18 @@ int main(int argc, char *argv[])
     const bool floor = std::strcmp(argv[2], "floor") == 0;
     const bool qtSocket = std::strcmp(argv[2], "qt") == 0;
 
-    QWidget window;
-    window.resize(benchLayout::clientWidth, benchLayout::clientHeight);
-    QPushButton *button = floor ? new FloorButton(QStringLiteral("&Forward"), &window)
-                                : new QPushButton(QStringLiteral("&Forward"), &window);
+    QMainWindow window;
+    auto *client = new QWidget(&window);
+    window.setCentralWidget(client);
+    if (!qtSocket) {
+        window.menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Exit"));
+        window.menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("About"));
+    }
+    // The client area below the menu bar, as the main window's.
+    const int menuHeight = qtSocket ? 0 : window.menuBar()->sizeHint().height();
+    window.resize(benchLayout::clientWidth, menuHeight + benchLayout::clientHeight);
+    auto *floorButton = floor ? new FloorButton(QStringLiteral("&Forward"), client) : nullptr;
+    QPushButton *button = floor ? floorButton : new QPushButton(QStringLiteral("&Forward"), client);
     button->setGeometry(benchLayout::buttonLeft, benchLayout::buttonTop, benchLayout::buttonWidth,
                         benchLayout::buttonHeight);
     QFont font = button->font();
@@ -99,7 +121,7 @@ int main(int argc, char *argv[])
         auto *pageDown = new QShortcut(QKeySequence(Qt::Key_PageDown), &window);
         pageDown->setAutoRepeat(false);
         if (floor) {
-            QObject::connect(pageDown, &QShortcut::activated, &sendWord);
+            QObject::connect(pageDown, &QShortcut::activated, floorButton, &FloorButton::press);
         } else {
             QObject::connect(button, &QPushButton::clicked, &sendWord);
             QObject::connect(pageDown, &QShortcut::activated, button, [button] { button->animateClick(); });

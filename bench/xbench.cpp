@@ -9,6 +9,12 @@
 //
 //   tolvane_xbench [--rounds N] [--markdown FILE] [--only startup|presses|flood]
 //                  [--quiet-wait SECONDS] [--peer stamping|spinning]
+//   tolvane_xbench --only instructions
+//
+// --only instructions counts, under callgrind, the instructions that the
+// program's own thread runs from the key event to the send, for the access
+// key and Page Down of Tolvane and of the Qt floor: a figure that a busy
+// machine does not change.
 
 #include "benchLayout.h"
 #include "blockingPeer.h"
@@ -273,7 +279,8 @@ struct Program
 {
     std::string label;
     std::string path;
-    std::vector<std::string> arguments; // "PORT" stands for the peer's port
+    // "PORT" stands for the peer's port, "FOLDER" for the run's own folder.
+    std::vector<std::string> arguments;
     bool isTolvane = false;
 };
 
@@ -302,8 +309,14 @@ class Run
         environment.push_back("XDG_CONFIG_HOME=" + folder);
         environment.push_back("XDG_RUNTIME_DIR=" + folder);
         std::vector<std::string> arguments{program.path};
-        for (const std::string &argument : program.arguments)
-            arguments.push_back(argument == "PORT" ? std::to_string(peer.port()) : argument);
+        for (std::string argument : program.arguments) {
+            if (argument == "PORT")
+                argument = std::to_string(peer.port());
+            const std::size_t at = argument.find("FOLDER");
+            if (at != std::string::npos)
+                argument.replace(at, 6, folder);
+            arguments.push_back(argument);
+        }
 
         std::vector<char *> argv, envp;
         for (std::string &argument : arguments)
@@ -414,6 +427,8 @@ struct Presser
     BlockingPeer &peer;
     int connection;
     std::uint64_t expected = 0;
+    std::int64_t timeoutNs = 2'000'000'000LL;
+    double altHoldMs = 3;
 
     double mouse(double holdMs)
     {
@@ -426,7 +441,7 @@ struct Presser
     double accessKey()
     {
         server.key(XK_Alt_L, true);
-        sleepMs(3);
+        sleepMs(altHoldMs);
         const std::int64_t pressed = nowNs();
         server.key(XK_f, true);
         const double delay = arrival(pressed);
@@ -446,7 +461,7 @@ struct Presser
     double arrival(std::int64_t from)
     {
         expected += benchLayout::wordSize;
-        const std::int64_t at = peer.waitFor(connection, expected, 2'000'000'000LL);
+        const std::int64_t at = peer.waitFor(connection, expected, timeoutNs);
         if (at < 0) {
             ++lost;
             expected = peer.received(connection);
@@ -467,10 +482,12 @@ struct Started
     XServer::Place place;
 };
 
-Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &run, bool connect)
+// patience stretches every wait, for a program run under valgrind.
+Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &run, bool connect,
+              int patience = 1)
 {
     Started started;
-    const std::int64_t painted = server.waitForDamage(run.startedNs + 10'000'000'000LL);
+    const std::int64_t painted = server.waitForDamage(run.startedNs + patience * 10'000'000'000LL);
     if (painted < 0)
         throw std::runtime_error(program.label + " painted nothing within 10 s");
     started.firstPaintMs = double(painted - run.startedNs) / 1e6;
@@ -482,7 +499,7 @@ Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &
     if (!connect)
         return started;
 
-    started.place = server.findWindow(run.pid, 5000);
+    started.place = server.findWindow(run.pid, patience * 5000);
     server.focus(started.place.window);
     // The main window is its client area and the menu bar above it.
     const int top = started.place.height - benchLayout::clientHeight;
@@ -495,11 +512,11 @@ Started start(const Program &program, XServer &server, BlockingPeer &peer, Run &
         server.key(XK_c, false);
         server.key(XK_Alt_L, false);
     }
-    started.connection = peer.acceptNext(5000);
+    started.connection = peer.acceptNext(patience * 5000);
     if (started.connection < 0)
         throw std::runtime_error(program.label + " did not connect");
     // Until the client's event loop has seen the connection made.
-    sleepMs(200);
+    sleepMs(patience * 200);
     return started;
 }
 
@@ -594,6 +611,66 @@ void flood(const Program &program, XServer &server, int round, const Settings &s
     figure("floodgrowth", program.label).add(round, double(peak - before) / 1024.0);
     figure("floodwords", program.label).add(round, double(words));
     figure("floodclicks", program.label).add(round, double(clicks));
+}
+
+// ------------------------------------------------------------- instructions
+
+// The program under callgrind, counting afresh at each key event and writing
+// the count out at each send, each thread apart: one file for each press.
+Program underCallgrind(const Program &program)
+{
+    Program wrapped = program;
+    wrapped.path = "/usr/bin/valgrind";
+    wrapped.arguments = {"--tool=callgrind",
+                         "--separate-threads=yes",
+                         "--zero-before=QWindowSystemInterface::handleExtendedKeyEvent*",
+                         "--dump-before=send",
+                         "--callgrind-out-file=FOLDER/callgrind.out",
+                         program.path};
+    wrapped.arguments.insert(wrapped.arguments.end(), program.arguments.begin(), program.arguments.end());
+    return wrapped;
+}
+
+// What the program's own thread ran up to the send of dump number part.
+long long mainThreadInstructions(const std::string &folder, int part)
+{
+    std::ifstream in(folder + "/callgrind.out." + std::to_string(part) + "-01");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+            return std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return -1;
+}
+
+void instructions(const Program &program, XServer &server, const Settings &settings)
+{
+    constexpr int patience = 20;
+    BlockingPeer peer(settings.peer);
+    const Program wrapped = underCallgrind(program);
+    Run run(wrapped, server, peer);
+    const Started started = start(wrapped, server, peer, run, true, patience);
+    Presser presser{server, peer, started.connection};
+    presser.timeoutNs *= patience;
+    // Alt handled on its own, not in one batch with the letter.
+    presser.altHoldMs = 300;
+    // One press of each kind first: what a first press sets up is not what
+    // every press costs.
+    const int presses = settings.keyPresses + 1;
+    for (int i = 0; i < presses; ++i) {
+        if (presser.accessKey() < 0)
+            throw std::runtime_error(program.label + " sent nothing at its access key under callgrind");
+        sleepMs(300);
+    }
+    for (int i = 0; i < presses; ++i) {
+        if (presser.pageDown() < 0)
+            throw std::runtime_error(program.label + " sent nothing at Page Down under callgrind");
+        sleepMs(300);
+    }
+    for (int i = 2; i <= presses; ++i) {
+        figure("instructions accesskey", program.label).add(0, double(mainThreadInstructions(run.folder, i)));
+        figure("instructions pagedown", program.label)
+            .add(0, double(mainThreadInstructions(run.folder, presses + i)));
+    }
 }
 
 // ----------------------------------------------------------------- reports
@@ -711,6 +788,23 @@ int main(int argc, char *argv[])
     QuietMachine machineLoad;
     try {
         XServer server;
+        if (only == "instructions") {
+            for (const Program *program : {&tolvane, &floor})
+                instructions(*program, server, settings);
+            std::printf("Instructions of the program's own thread from the key event to the send "
+                        "(callgrind; median of %d presses, after a first)\n",
+                        settings.keyPresses);
+            for (const char *what : {"accesskey", "pagedown"}) {
+                const double mine =
+                    quantile(figure(std::string("instructions ") + what, tolvane.label).all(), 0.5);
+                const double base =
+                    quantile(figure(std::string("instructions ") + what, floor.label).all(), 0.5);
+                std::printf("  %-10s Tolvane %.0f, Qt floor %.0f: %s\n",
+                            std::strcmp(what, "accesskey") == 0 ? "access key" : "Page Down", mine, base,
+                            ratioText(mine / base).c_str());
+            }
+            return 0;
+        }
         std::printf("Xvfb on %s; %d rounds\n", server.displayName().c_str(), settings.rounds);
         for (int round = 0; round < settings.rounds; ++round) {
             std::printf("round %d: waiting up to %d s for a quiet machine\n", round + 1,

@@ -44,8 +44,9 @@ test=(xvfb clang-14 libclang-rt-14-dev llvm-14 clang-format-14 python3 icewm ipr
   sway wayland-protocols kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 dbus
   # GNOME: mutter with its portal, whose question is answered through AT-SPI.
   mutter xdg-desktop-portal-gnome at-spi2-core python3-pyatspi)
-# The X benchmark sees paints through DAMAGE, on an Xvfb of its own.
-bench=(xvfb libxdamage-dev
+# The X benchmark sees paints through DAMAGE, on an Xvfb of its own, and
+# counts a press's instructions under callgrind (valgrind).
+bench=(xvfb libxdamage-dev valgrind
   # The receiver's benchmark from outside taps in Chromium; the presenter's
   # console's pairs by the QR code, under icewm, and reads the dot from X.
   chromium chromium-driver python3-selenium zbar-tools icewm x11-utils)

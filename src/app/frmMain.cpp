@@ -110,8 +110,10 @@ void frmMain::buildWindow()
         button->setGeometry(toPixels(commandPlaces[i]));
         button->setFont(font);
         button->setEnabled(false);
-        // The word leaves at the press itself, before the button repaints.
-        connect(button, &CommandButton::Click, this, [this, &row] { Command_Click(row); });
+        // The word leaves at the press itself, before the button repaints,
+        // as text made once here rather than at every press.
+        connect(button, &CommandButton::Click, this,
+                [this, &row, word = QString::fromLatin1(row.word)] { Command_Click(row, word); });
         Command[i] = button;
     }
 
@@ -233,10 +235,10 @@ void frmMain::cmdConnect_Click()
     }
 }
 
-void frmMain::Command_Click(const CommandRow &row)
+void frmMain::Command_Click(const CommandRow &row, const QString &word)
 {
     try {
-        tcpClient->SendData(QString::fromLatin1(row.word));
+        tcpClient->SendData(word);
     } catch (const TolvaneError &error) {
         platform.messages.show(error.description(), MessageIcon::Exclamation,
                                QString::fromUtf8(row.buttonName));

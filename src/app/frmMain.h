@@ -44,7 +44,8 @@ class frmMain : public QMainWindow
     void mnuFileExit_Click();
     void mnuHelpAbout_Click();
     void cmdConnect_Click();
-    void Command_Click(const CommandRow &row);
+    // The row's word, as the text handed to the socket.
+    void Command_Click(const CommandRow &row, const QString &word);
     void tcpClient_Close();
     void tcpClient_DataArrival();
     void tcpClient_Error();

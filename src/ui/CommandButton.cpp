@@ -25,6 +25,9 @@ bool CommandButton::event(QEvent *event)
 {
     if (event->type() == QEvent::Shortcut && accessKeyPressed(static_cast<const QShortcutEvent *>(event)))
         return true;
+    // A box that the press opens, a refusal's: the push shows behind it.
+    if (event->type() == QEvent::WindowBlocked && pushOwed)
+        showPush();
     return QPushButton::event(event);
 }
 
@@ -33,9 +36,13 @@ bool CommandButton::accessKeyPressed(const QShortcutEvent *shortcut)
     // A key shared with another control only moves the focus: the toolkit's.
     if (shortcut->isAmbiguous() || shortcut->key() != this->shortcut())
         return false;
-    // A key held down repeats by itself: that is still the one press.
-    setShortcutAutoRepeat(shortcut->shortcutId(), false);
     press();
+    // A key held down repeats by itself: that is still the one press. Told
+    // once, and after the word has left.
+    if (shortcut->shortcutId() != quietShortcut) {
+        quietShortcut = shortcut->shortcutId();
+        setShortcutAutoRepeat(quietShortcut, false);
+    }
     return true;
 }
 
@@ -43,11 +50,19 @@ void CommandButton::press()
 {
     if (!isEnabled())
         return;
+    // The word leaves before anything is done for the look of the press.
+    pushOwed = true;
+    emit Click();
+    if (pushOwed)
+        showPush();
+}
+
+void CommandButton::showPush()
+{
+    pushOwed = false;
     // The pushed look is only a look: a press while it shows is a press too.
-    // setDown() only schedules the repaint, so the word leaves first.
     setDown(true);
     showPushed.start(pushedMs, Qt::PreciseTimer, this);
-    emit Click();
 }
 
 void CommandButton::mouseReleaseEvent(QMouseEvent *event)

@@ -15,6 +15,8 @@ class QShortcutEvent;
 // a remote control should not make the slideshow wait for either.
 // Click is raised once per press, however soon it follows the last one, and
 // never while the button is disabled; a key held down raises it once.
+// An access key or press() raises Click first and shows the push after it;
+// a modal box that Click opens shows the push while it is open.
 class CommandButton : public QPushButton
 {
     Q_OBJECT
@@ -38,10 +40,16 @@ class CommandButton : public QPushButton
   private:
     void toolkit_clicked();
     bool accessKeyPressed(const QShortcutEvent *shortcut);
+    void showPush();
 
     // Set while QPushButton finishes a press whose Click we raised already,
     // so that its clicked() is not a second one.
     bool clickRaised = false;
+    // Set from a press until its push shows: after Click, or inside it when
+    // Click opens a modal box.
+    bool pushOwed = false;
+    // The access key's entry in the shortcut map, once told not to repeat.
+    int quietShortcut = 0;
     // How long an access key leaves the button looking pushed in.
     QBasicTimer showPushed;
 };

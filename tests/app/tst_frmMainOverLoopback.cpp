@@ -6,6 +6,7 @@
 #include "platform/qt/QtTcpClient.h"
 #include "support/core/ClosedPort.h"
 #include "support/core/LoopbackPeer.h"
+#include "support/core/RawPeer.h"
 #include "support/core/runUntilIdle.h"
 #include "support/widgets/Gesture.h"
 #include "support/widgets/MainWindowRig.h"
@@ -33,6 +34,10 @@ class tst_frmMainOverLoopback : public QObject
     void accessKeysPressTheButtons();
     void disabledButtonsSendNothing();
     void aRefusedPressShowsTheSocketsReasonUnderItsTitle();
+    void theWordIsAtThePeerBeforeTheButtonRepaints_data();
+    void theWordIsAtThePeerBeforeTheButtonRepaints();
+    void aRefusedKeyPressShowsItsBoxBehindThePush_data();
+    void aRefusedKeyPressShowsItsBoxBehindThePush();
 
   private:
     void connectToPeer();
@@ -236,6 +241,89 @@ void tst_frmMainOverLoopback::aRefusedPressShowsTheSocketsReasonUnderItsTitle()
     QTest::mouseClick(rig->command(1), Qt::LeftButton);
     QTRY_COMPARE(peer->received(), QByteArray("command1"));
     QCOMPARE(boxes->seen.size(), 1);
+}
+
+void tst_frmMainOverLoopback::theWordIsAtThePeerBeforeTheButtonRepaints_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("access key") << Qt::Key_F << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Page Down, a clicker's key") << Qt::Key_PageDown << Qt::KeyboardModifiers();
+}
+
+void tst_frmMainOverLoopback::theWordIsAtThePeerBeforeTheButtonRepaints()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    // A peer that reads without this thread's event loop, so that it can
+    // tell what has arrived while the window is still handling the press.
+    RawPeer rawPeer;
+    rig->textBox("txtIP")->setText(QStringLiteral("127.0.0.1"));
+    rig->textBox("txtPort")->setText(QString::number(rawPeer.port()));
+    QTest::mouseClick(cmdConnect(), Qt::LeftButton);
+    const RawPeer::Handle connection = rawPeer.acceptWithin(5000);
+    QVERIFY(connection != RawPeer::none);
+    QTRY_COMPARE(client->State(), SocketState::Connected);
+    QVERIFY(runUntilIdle());
+
+    struct FirstPaint : QObject
+    {
+        RawPeer &peer;
+        RawPeer::Handle connection;
+        bool painted = false;
+        QByteArray arrivedBefore;
+        bool pushedIn = false;
+        FirstPaint(RawPeer &peer, RawPeer::Handle connection)
+            : peer(peer)
+            , connection(connection)
+        {
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                pushedIn = static_cast<QPushButton *>(watched)->isDown();
+                arrivedBefore = peer.receiveWithin(connection, 8, 1);
+            }
+            return false;
+        }
+    } firstPaint(rawPeer, connection);
+    rig->command(1)->installEventFilter(&firstPaint);
+    QTest::keyClick(rig->window.get(), key, modifiers);
+    QTRY_VERIFY(firstPaint.painted);
+    rig->command(1)->removeEventFilter(&firstPaint);
+    QCOMPARE(firstPaint.arrivedBefore, QByteArray("command1"));
+    QVERIFY(firstPaint.pushedIn);
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
+    QVERIFY(boxes->seen.isEmpty());
+    RawPeer::close(connection);
+}
+
+void tst_frmMainOverLoopback::aRefusedKeyPressShowsItsBoxBehindThePush_data()
+{
+    theWordIsAtThePeerBeforeTheButtonRepaints_data();
+}
+
+void tst_frmMainOverLoopback::aRefusedKeyPressShowsItsBoxBehindThePush()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    // Pressed before the connection is made: the box tells why, and the
+    // button shows the push behind it, not after it.
+    rig->textBox("txtIP")->setText(peer->host());
+    rig->textBox("txtPort")->setText(peer->portText());
+    QTest::mouseClick(cmdConnect(), Qt::LeftButton);
+    bool pushedBehindTheBox = false;
+    boxes->whileOpen = [&] { pushedBehindTheBox = rig->command(1)->isDown(); };
+    QTest::keyClick(rig->window.get(), key, modifiers);
+    QTRY_COMPARE(boxes->seen.size(), 1);
+    QCOMPARE(boxes->seen.at(0).title, QStringLiteral("Forward"));
+    QCOMPARE(boxes->seen.at(0).icon, QMessageBox::Warning);
+    QVERIFY(pushedBehindTheBox);
+    QVERIFY(Gestures::pressesEnded(rig->window.get()));
+    QCOMPARE(boxes->seen.size(), 1);
+    QVERIFY(peer->received().isEmpty());
+    QCOMPARE(rig->commandsEnabled(), allCommandsEnabled);
 }
 
 TOLVANE_TEST_MAIN(tst_frmMainOverLoopback)

@@ -7,7 +7,10 @@
 #include "support/widgets/testMain.h"
 #include "ui/CommandButton.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 // The button's Click, driven by mouse and keyboard the way a person drives
 // it, on a real window: once per press, at the press, never while disabled.
@@ -27,6 +30,9 @@ class tst_CommandButton : public QObject
     void everyPressOfTheAccessKeyCounts_data();
     void everyPressOfTheAccessKeyCounts();
     void pressCountsOnlyWhileEnabled();
+    void keysShowThePushOnlyOnceClickHasRun_data();
+    void keysShowThePushOnlyOnceClickHasRun();
+    void aRefusedPressMayOpenABoxInsideClick_data();
     void aRefusedPressMayOpenABoxInsideClick();
 
   private:
@@ -195,22 +201,80 @@ void tst_CommandButton::pressCountsOnlyWhileEnabled()
     QVERIFY(!button->isDown());
 }
 
+void tst_CommandButton::keysShowThePushOnlyOnceClickHasRun_data()
+{
+    QTest::addColumn<bool>("fromElsewhere");
+    QTest::newRow("access key") << false;
+    QTest::newRow("press() from elsewhere, as a clicker's key") << true;
+}
+
+void tst_CommandButton::keysShowThePushOnlyOnceClickHasRun()
+{
+    QFETCH(bool, fromElsewhere);
+    // The word goes out inside Click: nothing of the push may come before it.
+    bool downAtClick = true;
+    connect(button, &CommandButton::Click, this, [&] { downAtClick = button->isDown(); });
+    if (fromElsewhere)
+        button->press();
+    else
+        Gestures::perform(Gesture::AccessKey, button, Qt::Key_F);
+    QCOMPARE(log.size(), 1);
+    QVERIFY(!downAtClick);
+    QVERIFY(button->isDown());
+    QTRY_VERIFY(!button->isDown());
+}
+
+void tst_CommandButton::aRefusedPressMayOpenABoxInsideClick_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<bool>("modalBox");
+    QTest::addColumn<bool>("pushShownBehindTheBox");
+    QTest::newRow("mouse click, an event loop of its own") << Gesture::LeftClick << false << false;
+    // The toolkit lets go of the mouse's push when the box opens, as it does
+    // for its own buttons: that press was seen while the button was held.
+    QTest::newRow("mouse click, a modal box") << Gesture::LeftClick << true << false;
+    QTest::newRow("access key, a modal box") << Gesture::AccessKey << true << true;
+    QTest::newRow("press() from elsewhere, a modal box") << Gesture::ClickSlot << true << true;
+}
+
 void tst_CommandButton::aRefusedPressMayOpenABoxInsideClick()
 {
+    QFETCH(Gesture, gesture);
+    QFETCH(bool, modalBox);
+    QFETCH(bool, pushShownBehindTheBox);
     // A handler that runs an event loop of its own, as a modal box does,
-    // while the release is being handled: the press still counts once. The
-    // box of the access key stays open until the push has been shown, so
-    // that its end comes inside Click.
-    connect(button, &CommandButton::Click, this, [this] {
-        if (log.size() == 1)
+    // while the press is being handled: the press still counts once. A box
+    // shows the key's push behind it, and nothing of the press comes after
+    // the box; this one stays open until the push has ended, as a box that a
+    // person reads does.
+    bool seenDown = false;
+    connect(button, &CommandButton::Click, this, [&] {
+        if (!modalBox) {
             QCoreApplication::processEvents();
-        else
-            QVERIFY(spinUntil([this] { return !button->isDown(); }));
+            return;
+        }
+        QDialog box(window.get());
+        QTimer watch;
+        QElapsedTimer open;
+        open.start();
+        connect(&watch, &QTimer::timeout, &box, [&] {
+            seenDown = seenDown || button->isDown();
+            // Bounded, so that a push that never shows fails instead of hanging.
+            if (!pushShownBehindTheBox || (seenDown && !button->isDown()) || open.elapsed() > 5000)
+                box.accept();
+        });
+        watch.start(1);
+        box.exec();
     });
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    if (gesture == Gesture::ClickSlot)
+        button->press();
+    else
+        Gestures::perform(gesture, button, Qt::Key_F);
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(seenDown, pushShownBehindTheBox);
+    QVERIFY(!button->isDown());
     QVERIFY(runUntilIdle());
-    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.size(), 1);
     QVERIFY(!button->isDown());
 }
 
