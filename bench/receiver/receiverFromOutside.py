@@ -16,7 +16,9 @@
 #
 #   receiverFromOutside.py --receiver PATH --clock PATH --plain PATH
 #                          --plain-web PATH [--rounds N] [--no-chromium]
-# It prints the rows of the speed table, then a note.
+#                          [--quiet-wait SECONDS]
+# It prints the rows of the speed table, then a note. Before each program's
+# turn it waits, as tolvane_xbench does, for a quiet second.
 import argparse
 import os
 import re
@@ -99,6 +101,65 @@ def cpu_ns(pid):
         except (OSError, ValueError, IndexError):
             pass
     return total
+
+
+class QuietMachine:
+    """Waits, for a bounded time, for a second in which at most a quarter of
+    the machine's CPU time is busy (neither idle nor waiting, from
+    /proc/stat), and says how busy it was: a figure taken on a busy machine
+    carries the waits for a core."""
+
+    quiet_share = 0.25
+
+    def __init__(self):
+        self.looks = self.busy_looks = self.spans = 0
+        self.busiest = self.quietest = self.during_least = self.during_most = 0.0
+        self.since = None
+
+    @staticmethod
+    def ticks():
+        with open('/proc/stat') as stat:
+            fields = [int(f) for f in stat.readline().split()[1:]]
+        idle = fields[3] + fields[4]
+        return sum(fields) - idle, sum(fields)
+
+    def busy_over_a_second(self):
+        busy, total = self.ticks()
+        time.sleep(1)
+        busy_after, total_after = self.ticks()
+        return (busy_after - busy) / max(1, total_after - total)
+
+    def wait(self, seconds):
+        deadline = time.monotonic() + seconds
+        share = self.busy_over_a_second()
+        while share > self.quiet_share and time.monotonic() < deadline:
+            share = self.busy_over_a_second()
+        self.looks += 1
+        self.busy_looks += share > self.quiet_share
+        self.busiest = max(self.busiest, share)
+        self.quietest = share if self.looks == 1 else min(self.quietest, share)
+        self.since = self.ticks()
+
+    def measured(self):
+        busy, total = self.ticks()
+        share = (busy - self.since[0]) / max(1, total - self.since[1])
+        self.during_least = share if self.spans == 0 else min(self.during_least, share)
+        self.during_most = max(self.during_most, share)
+        self.spans += 1
+
+    def describe(self):
+        if self.busy_looks == 0:
+            text = ('the machine was quiet at every start (at most %.0f %% of its CPU time busy, from '
+                    '/proc/stat).' % (self.busiest * 100))
+        else:
+            text = ('the machine was shared and busy. At %d of %d starts it stayed above %.0f %% busy through '
+                    'the whole wait (busy %.0f–%.0f %% of its CPU time, from /proc/stat); every figure carries '
+                    'waits for a core.' % (self.busy_looks, self.looks, self.quiet_share * 100,
+                                           self.quietest * 100, self.busiest * 100))
+        if self.spans:
+            text += (' While it measured, %.0f–%.0f %% of the machine\'s CPU time was busy, its own work '
+                     'included.' % (self.during_least * 100, self.during_most * 100))
+        return text
 
 
 def stamp(line):
@@ -251,6 +312,7 @@ def main():
     parser.add_argument('--plain-web', required=True)
     parser.add_argument('--rounds', type=int, default=5)
     parser.add_argument('--no-chromium', action='store_true')
+    parser.add_argument('--quiet-wait', type=int, default=30)
     args = parser.parse_args()
 
     # Chromium writes its crash reports and caches under the home whatever
@@ -270,6 +332,7 @@ def main():
     figures = Figures()
     targets = []
     taps = None
+    machine = QuietMachine()
     try:
         clock, keys = start([args.clock, display], env)
         processes.append(clock)
@@ -312,12 +375,14 @@ def main():
             if r % 2:
                 turns.reverse()
             for who, spaced, fast, page in turns:
+                machine.wait(args.quiet_wait)
                 figures.add('gap60.' + who, r, spaced.spaced(b'command2', 60, 0.06))
                 figures.add('b2b.' + who, r, fast.spaced(b'command2', 300, 0))
                 figures.add('burst.' + who, r, [fast.burst(10000)])
                 figures.add('cpu.' + who, r, [fast.steady(50000, 10000)])
                 if taps:
                     figures.add('tap.' + who, r, taps.taps(page, 30))
+                machine.measured()
             # Forward waits for a following 0, 1 or 2 by design; the plain
             # program's word of the same size is its baseline.
             figures.add('forward.tolvane', r, as_shipped.spaced(b'command1', 20, 0.06))
@@ -363,6 +428,8 @@ def main():
           'programs in turns; each figure is the median of the round medians, with the least and the greatest '
           'round median in brackets; a word\'s time runs from its send to the KeyPress that the benchmark\'s '
           'own X client sees, a tap\'s from `performance.now()` at the click.' % args.rounds)
+    print()
+    print('The receiver from outside: ' + machine.describe())
     return 0
 
 
