@@ -24,6 +24,7 @@
 
 #if defined(TOLVANE_WEB_REMOTE)
 #include "pairedWithTheQrCode.h"
+#include "receiverTestMain.h"
 #endif
 
 Q_DECLARE_METATYPE(TrustAnswer)
@@ -484,20 +485,6 @@ void tst_frmReceiver::listsThePairedPhonesAndRemovesOne()
 #endif
 }
 
-// Never near the user's own settings, and never on a display of the session.
-int main(int argc, char *argv[])
-{
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    // Nor on the session's bus: a tray icon there would show in the user's own panel.
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_frmReceiver test;
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVANE_RECEIVER_TEST_MAIN(tst_frmReceiver)
 
 #include "tst_frmReceiver.moc"

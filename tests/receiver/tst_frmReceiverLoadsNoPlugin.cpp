@@ -3,6 +3,7 @@
 
 #include "platform/make/makeLoginStart.h"
 #include "receiver/window/frmReceiver.h"
+#include "receiverTestMain.h"
 #include "support/core/ReceiverRig.h"
 
 #include <QApplication>
@@ -94,18 +95,5 @@ void tst_frmReceiverLoadsNoPlugin::theGroupBoxesLookAsTheStyleDrawsThem()
         QSKIP("this Qt has no image-format plugins, or its style read no picture");
 }
 
-int main(int argc, char *argv[])
-{
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    // Nor on the session's bus: a tray icon there would show in the user's own panel.
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_frmReceiverLoadsNoPlugin test;
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVANE_RECEIVER_TEST_MAIN(tst_frmReceiverLoadsNoPlugin)
 #include "tst_frmReceiverLoadsNoPlugin.moc"

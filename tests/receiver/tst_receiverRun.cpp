@@ -4,6 +4,7 @@
 #include "receiver/run/LogSummary.h"
 #include "receiver/run/ReceiverRun.h"
 #include "receiver/window/frmReceiver.h"
+#include "receiverTestMain.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/ReceiverProcess.h"
 #include "support/core/runUntilIdle.h"
@@ -367,19 +368,6 @@ void tst_receiverRun::aConnectionStormKeepsTheLogSmall()
              qPrintable(printed.out.join(QLatin1Char('\n'))));
 }
 
-// Never near the user's own settings, and never on a display of the session.
-int main(int argc, char *argv[])
-{
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_receiverRun test;
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVANE_RECEIVER_TEST_MAIN(tst_receiverRun)
 
 #include "tst_receiverRun.moc"

@@ -4,6 +4,7 @@
 #include "platform/make/makeLoginStart.h"
 #include "receiver/core/Receiver.h"
 #include "receiver/window/frmReceiver.h"
+#include "receiverTestMain.h"
 #include "support/core/FakeKeyMaker.h"
 #include "support/core/FileSizeLimit.h"
 
@@ -74,19 +75,6 @@ void tst_trustPromptOnDisk::alwaysThatCannotBeKeptIsSaidInTheWindow()
     QCOMPARE(file.readAll(), usersFile);
 }
 
-int main(int argc, char *argv[])
-{
-    // The login entry is written in a folder of the test's own.
-    QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            ("unix:path=" + configHome.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_trustPromptOnDisk test;
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVANE_RECEIVER_TEST_MAIN(tst_trustPromptOnDisk)
 
 #include "tst_trustPromptOnDisk.moc"
