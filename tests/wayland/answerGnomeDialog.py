@@ -55,11 +55,16 @@ def answerOnce(answer):
         return False
     if answer == 'refuse':
         return act(find(frame, 'push button', 'Cancel'))
+    # Share is pressed only once a look has seen the box ticked: pressed
+    # before the box is built, or before its tick has taken, it shares the
+    # screen without the keyboard.
     box = find(frame, 'check box', 'Allow remote interaction')
-    if box is not None and not box.getState().contains(pyatspi.STATE_CHECKED):
+    if box is None:
+        return False
+    if not box.getState().contains(pyatspi.STATE_CHECKED):
         act(box)
+        return False
     share = find(frame, 'push button', 'Share')
-    # Share stays greyed until the box is ticked.
     return share is not None and share.getState().contains(pyatspi.STATE_SENSITIVE) and act(share)
 
 
