@@ -104,6 +104,15 @@ qint64 receiveNow(qintptr handle, char *into, qint64 room)
 }
 #endif
 
+// Straight from the kernel only where its readiness is level-triggered: on
+// Windows a reset that our own recv() meets may be the only news of it that
+// the toolkit's notifier would have had, and the end would never come.
+#ifdef Q_OS_WIN
+constexpr bool readsFromTheKernel = false;
+#else
+constexpr bool readsFromTheKernel = true;
+#endif
+
 struct Started
 {
     qintptr handle = invalid;
@@ -180,7 +189,8 @@ QtTcpClient::QtTcpClient(QObject *parent)
     // The words go to the slideshow computer and nowhere else, whatever the
     // environment or the application says about proxies.
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.setReadBufferSize(noticeSize);
+    if (attempts::readsFromTheKernel)
+        socket.setReadBufferSize(noticeSize);
     connect(&socket, &QTcpSocket::disconnected, this, &QtTcpClient::socket_disconnected);
     connect(&socket, &QTcpSocket::readyRead, this, &QtTcpClient::socket_readyRead);
 }
@@ -321,7 +331,7 @@ void QtTcpClient::GetData(ArrivedData &data)
     // The rest comes straight from the kernel into the piece, copied once.
     // An end or a failure found here is left to the socket, which sees it
     // on its own next read and reports it as it always does.
-    if (count < pieceSize && socket.bytesAvailable() == 0
+    if (attempts::readsFromTheKernel && count < pieceSize && socket.bytesAvailable() == 0
         && socket.state() == QAbstractSocket::ConnectedState) {
         count += std::max<qint64>(
             0, attempts::receiveNow(socket.socketDescriptor(), arrived.data() + count, pieceSize - count));
