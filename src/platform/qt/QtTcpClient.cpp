@@ -415,7 +415,20 @@ void QtTcpClient::socket_disconnected()
     // Our own abort() is silenced in dropEverything(), so this is the peer's.
     // Only an established connection reaches the socket: a failure of it
     // ends here too, as a Close and not as an Error.
-    raiseLater([this] { emit Closed(); });
+    raiseCloseLater();
+}
+
+// What the socket still holds is handed over before the end: while a
+// DataArrival waits, the Close waits behind it.
+void QtTcpClient::raiseCloseLater()
+{
+    raiseLater([this] {
+        if (dataArrivalQueued) {
+            raiseCloseLater();
+            return;
+        }
+        emit Closed();
+    });
 }
 
 void QtTcpClient::socket_readyRead()

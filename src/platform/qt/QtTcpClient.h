@@ -72,6 +72,7 @@ class QtTcpClient final : public TcpClient
     void socket_disconnected();
     void socket_readyRead();
     void raiseDataArrivalLater();
+    void raiseCloseLater();
     void dropEverything();
     void dropAttempt();
     template <typename Raise> void raiseLater(Raise raise);
