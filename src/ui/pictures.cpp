@@ -100,14 +100,14 @@ std::optional<QImage> readPlainXpm(const char *const *xpm)
         const QByteArrayView line(xpm[i]);
         if (line.size() < 5 || line.sliced(1, 3) != QByteArrayView(" c "))
             return std::nullopt;
-        const QByteArrayView spec = line.sliced(4);
+        const QByteArrayView colourText = line.sliced(4);
         QRgb colour = 0;
-        if (spec.size() == 7 && spec.front() == '#') {
+        if (colourText.size() == 7 && colourText.front() == '#') {
             bool ok = false;
-            colour = 0xff000000u | QByteArray(spec.sliced(1).data(), 6).toUInt(&ok, 16);
+            colour = 0xff000000u | QByteArray(colourText.sliced(1).data(), 6).toUInt(&ok, 16);
             if (!ok)
                 return std::nullopt;
-        } else if (spec.compare(QByteArrayView("None"), Qt::CaseInsensitive) != 0) {
+        } else if (colourText.compare(QByteArrayView("None"), Qt::CaseInsensitive) != 0) {
             return std::nullopt;
         }
         const auto code = static_cast<unsigned char>(line.front());
